@@ -1,0 +1,13 @@
+#pragma once
+
+namespace varod {
+
+// Keyboard interrupt and termination request end the run with status 1
+// ("Interrupt", "Killed" on the error stream); a floating-point trap and an
+// abort write "Floating Exception" and "IOT Trap" and abort. Output files
+// still being written are removed first, so the earlier result stays; the
+// parameter log keeps what was written. Interrupts ignored at start stay
+// ignored. A file-size limit makes writes fail instead of killing the process.
+void install_signal_handlers();
+
+}  // namespace varod
