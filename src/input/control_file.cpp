@@ -104,8 +104,14 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 2);
   io.read_list(control, {s.rho, s.vp, s.qp, s.fp, s.vs, s.qs, s.fs});
   const long rec8 = io.record_number(control);
-  require_finite(io, rec8, {{"density rho", s.rho}, {"vp", s.vp}, {"qp", s.qp},
-                         {"fp", s.fp}, {"vs", s.vs}, {"qs", s.qs}, {"fs", s.fs}});
+  require_finite(io, rec8,
+                 {{"density rho", s.rho},
+                  {"vp", s.vp},
+                  {"qp", s.qp},
+                  {"fp", s.fp},
+                  {"vs", s.vs},
+                  {"qs", s.qs},
+                  {"fs", s.fs}});
   if (!(s.rho > 0)) reject_value(io, rec8, "density rho", s.rho, " must be > 0 !!!!!!");
   if (!(s.vp > 0)) reject_value(io, rec8, "P velocity vp", s.vp, " must be > 0 !!!!!!");
   if (!(s.vs > 0)) reject_value(io, rec8, "S velocity vs", s.vs, " must be > 0 !!!!!!");
@@ -147,9 +153,12 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 1);
   io.read_list(control, {in.delay, f.strike, f.dip, f.vr, in.dtime, m.nboore.idum});
   const long rec13 = io.record_number(control);
-  require_finite(io, rec13, {{"starting time", in.delay}, {"strike", f.strike},
-                         {"dip", f.dip}, {"rupture velocity vr", f.vr},
-                         {"random delay time", in.dtime}});
+  require_finite(io, rec13,
+                 {{"starting time", in.delay},
+                  {"strike", f.strike},
+                  {"dip", f.dip},
+                  {"rupture velocity vr", f.vr},
+                  {"random delay time", in.dtime}});
   if (!(f.vr > 0)) reject_value(io, rec13, "rupture velocity vr", f.vr, " must be > 0 !!!!!!");
   // A seed at the generator's fixed point makes every draw 0, and the
   // Gaussian draws of the delays would never end.
@@ -167,15 +176,16 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 1);
   io.read_list(control, {h.xh, h.yh, h.zh});
   const long rec15 = io.record_number(control);
-  require_finite(io, rec15, {{"hypocentre X", h.xh}, {"hypocentre Y", h.yh},
-                         {"hypocentre Z", h.zh}});
+  require_finite(io, rec15,
+                 {{"hypocentre X", h.xh}, {"hypocentre Y", h.yh}, {"hypocentre Z", h.zh}});
   io.write_list(console, {"  Hypocenter Location (X,Y,Z: m)   =", h.xh, h.yh, h.zh});
 
   skip(io, 1);
   io.read_list(control, {in.xflt, in.yflt, in.zflt});
   const long rec17 = io.record_number(control);
-  require_finite(io, rec17, {{"fault origin X", in.xflt}, {"fault origin Y", in.yflt},
-                         {"fault origin Z", in.zflt}});
+  require_finite(
+      io, rec17,
+      {{"fault origin X", in.xflt}, {"fault origin Y", in.yflt}, {"fault origin Z", in.zflt}});
   io.write_list(console, {"  Fault Origin Location (X,Y,Z: m) =", in.xflt, in.yflt, in.zflt});
 
   // --- sub-fault rows: k-th row is sub-fault k, whatever number it carries --
@@ -185,9 +195,13 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
     io.read_list(control, {i, f.disl(k), f.rake(k), in.sdrop(k), f.fc(k), f.fmax(k), f.pfmax(k)});
     const long rec = io.record_number(control);
     in.row_record(k) = rec;
-    require_finite_row(io, rec, "sub-fault", k, {{"slip", f.disl(k)}, {"rake", f.rake(k)},
-                           {"stress drop", in.sdrop(k)}, {"fc", f.fc(k)}, {"fmax", f.fmax(k)},
-                           {"pfmax", f.pfmax(k)}});
+    require_finite_row(io, rec, "sub-fault", k,
+                       {{"slip", f.disl(k)},
+                        {"rake", f.rake(k)},
+                        {"stress drop", in.sdrop(k)},
+                        {"fc", f.fc(k)},
+                        {"fmax", f.fmax(k)},
+                        {"pfmax", f.pfmax(k)}});
     if (in.sdrop(k) < 0) {
       reject_row_value(io, rec, "sub-fault", k, "stress drop", in.sdrop(k), " is negative !!!!!!");
     }
@@ -226,8 +240,7 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   io.read_list(control, {c.igreen});
   const long rec_gr = io.record_number(control);
   if (c.igreen < 0 || c.igreen > 3) {
-    reject_value(io, rec_gr, "Green-function choice igreen", c.igreen,
-                 " must be 0 to 3 !!!!!!");
+    reject_value(io, rec_gr, "Green-function choice igreen", c.igreen, " must be 0 to 3 !!!!!!");
   }
   log_green_choice(m, io);
 
@@ -255,7 +268,8 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
     io.read_list(control, {j, o.xo(n), o.yo(n), o.zo(n)});
     const long rec = io.record_number(control);
     point_record(n) = rec;
-    require_finite_row(io, rec, "observation point", n, {{"X", o.xo(n)}, {"Y", o.yo(n)}, {"Z", o.zo(n)}});
+    require_finite_row(io, rec, "observation point", n,
+                       {{"X", o.xo(n)}, {"Y", o.yo(n)}, {"Z", o.zo(n)}});
     io.write_list(console, {j, o.xo(n), o.yo(n), o.zo(n)});
     log_point(m, io, n);
   }
@@ -266,10 +280,10 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
     for (int k = 1; k <= c.nf; ++k) {
       if (f.disl(k) == 0) continue;
       if (!at_subfault_centre(o.xo(n), o.yo(n), o.zo(n), f.xs(k), f.ys(k), f.zs(k))) continue;
-      reject(io, {{"Record", static_cast<int>(point_record(n)), " (observation point", n,
-                   "): (X,Y,Z) =", o.xo(n), o.yo(n), o.zo(n)},
-                  {" is the centre of sub-fault", k,
-                   ", where the Green function is singular !!!!!!"}});
+      reject(io,
+             {{"Record", static_cast<int>(point_record(n)), " (observation point", n,
+               "): (X,Y,Z) =", o.xo(n), o.yo(n), o.zo(n)},
+              {" is the centre of sub-fault", k, ", where the Green function is singular !!!!!!"}});
     }
   }
 

@@ -136,7 +136,8 @@ void set_up_fault(model& m, textio::units& io, const fault_input& in) {
   // Without slip there is no moment: its logarithm, the magnitudes and every
   // corner frequency would be meaningless.
   if (!(in.fdsum > 0)) {
-    reject(io, {{"Records", first, " to", last, ": total slip =", in.fdsum, " must be > 0 !!!!!!"}});
+    reject(io,
+           {{"Records", first, " to", last, ": total slip =", in.fdsum, " must be > 0 !!!!!!"}});
   }
   const seismic_moment s = fault_moment(in.fdsum, nf, m.strc.rho, m.strc.vs, in.slength, in.dwidth);
   if (!(s.sm0 > 0 && std::isfinite(s.sm0))) {
@@ -162,7 +163,7 @@ void set_up_fault(model& m, textio::units& io, const fault_input& in) {
     }
   }
 
-  const fault_plane plane{in.xflt, in.yflt, in.zflt, f.strike, f.dip,
+  const fault_plane plane{in.xflt,  in.yflt,  in.zflt,   f.strike, f.dip,
                           f.sublen, f.subwid, m.iflt.nl, m.iflt.nw};
   for (int i = 1; i <= plane.nw; ++i) {
     if (dip_row_centre(plane, i).zc < 0) {

@@ -82,9 +82,9 @@ struct fault_input {
   double delay = 0;                // starting time of the rupture, s
   double dtime = 0;                // average random delay, s
   double xflt = 0, yflt = 0, zflt = 0;
-  array1<double, nc_flt> sdrop;    // stress drop of each sub-fault, bar
-  array1<long, nc_flt> row_record; // record of the control file that held row k
-  double fdsum = 0;                // sum of the slips, m
+  array1<double, nc_flt> sdrop;     // stress drop of each sub-fault, bar
+  array1<long, nc_flt> row_record;  // record of the control file that held row k
+  double fdsum = 0;                 // sum of the slips, m
 };
 
 // Moment and magnitudes (console), corner frequencies, centres, rupture

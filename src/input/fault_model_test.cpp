@@ -43,7 +43,8 @@ TEST(FaultGeometry, StrikeColumnRunsFastestAndRowsClimbUpDip) {
       const int k = (i - 1) * 2 + j;
       const double a = (j - 0.5) * 1500, b = (i - 0.5) * 800;
       EXPECT_NEAR(layout.xs(k), 100 + a * std::cos(s) + b * std::cos(d) * std::sin(s), kMillimetre);
-      EXPECT_NEAR(layout.ys(k), -200 + a * std::sin(s) - b * std::cos(d) * std::cos(s), kMillimetre);
+      EXPECT_NEAR(layout.ys(k), -200 + a * std::sin(s) - b * std::cos(d) * std::cos(s),
+                  kMillimetre);
       EXPECT_NEAR(layout.zs(k), 6000 - b * std::sin(d), kMillimetre);
     }
   }
