@@ -106,10 +106,10 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   const long rec8 = io.record_number(control);
   require_finite(io, rec8,
                  {{"density rho", s.rho},
-                  {"vp", s.vp},
+                  {"P velocity vp", s.vp},
                   {"qp", s.qp},
                   {"fp", s.fp},
-                  {"vs", s.vs},
+                  {"S velocity vs", s.vs},
                   {"qs", s.qs},
                   {"fs", s.fs}});
   if (!(s.rho > 0)) reject_value(io, rec8, "density rho", s.rho, " must be > 0 !!!!!!");
