@@ -273,6 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
                   msg(" Records 3 and 5: dt =  0.02, nt = 8211, tmin =  0.04\n"
                       "  give nom = 4105; the moment rates need nt a power of two\n"
                       "  and nom*2 = nt, that is tmin = 2*dt !!!!!!")},
+        stop_case{"dt_so_small_the_frequency_step_overflows",
+                  {{3, "1e-320,512"}},
+                  msg(" Record 3: time step dt =  9.99988867E-321\n"
+                      "  makes the frequency step 2*pi/(nt*dt) infinite !!!!!!")},
         stop_case{"rho_zero",
                   {{8, "0.0,6000.0,150.0,0.6,3500.0,100.0,0.7"}},
                   msg(" Record 8: density rho =  0. must be > 0 !!!!!!")},
@@ -320,9 +324,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {21, "3,0.4,30.0,40.0,1.0,10.0,2.0"},
                    {22, "4,-0.4,50.0,40.0,1.0,10.0,2.0"}},
                   msg(" Records 19 to 22: total slip =  0. must be > 0 !!!!!!")},
+        stop_case{"moment_overflows",
+                  {{11, "1e300,1e300,2,2"}},
+                  msg(" Records 8 to 22: seismic moment rho*vs^2*slip*L*W\n"
+                      "  is not a positive finite number !!!!!!")},
+        stop_case{"rupture_time_overflows",
+                  {{13, "0.2,35.0,50.0,1e-320,0.05,211"}},
+                  msg(" Record 19 (sub-fault 1): its centre or time delay is not finite !!!!!!")},
         stop_case{"corner_frequency_zero",
                   {{21, "3,0.4,30.0,0.0,0.0,10.0,2.0"}},
                   msg(" Record 21 (sub-fault 3): corner frequency fc =  0. must be > 0 !!!!!!")},
+        stop_case{"tlc_overflows",
+                  {{31, "1,1e308"}},
+                  msg(" Record 31: TLc =  1.E+308 is too large: om*TLc overflows !!!!!!")},
         stop_case{"igreen_four",
                   {{34, "4"}},
                   msg(" Record 34: Green-function choice igreen = 4 must be 0 to 3 !!!!!!")},
