@@ -38,11 +38,7 @@ std::string point_label(const point_id& id) {
   return s;
 }
 
-std::string two_digits(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
+std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The sign convention from --sign or from the log; the log counts only when
 // it belongs to this result file (same number of frequencies and points).
