@@ -81,7 +81,8 @@ int run(const options& o) {
                       o.result.string() + " has " + std::to_string(nob));
 
   // Coordinates only from a log of this run.
-  const bool log_matches = log && log->nob && *log->nob == nob && (!log->nom || *log->nom == rs.nom);
+  const bool log_matches = log && log->nob && *log->nob == nob && log->nom && *log->nom == rs.nom;
+  const double dom = log_matches ? frequency_step(rs.dom, *log) : rs.dom;
   std::vector<point_id> ids;
   for (int p : selected) {
     point_id id{p, std::nullopt};
@@ -100,7 +101,7 @@ int run(const options& o) {
   const std::vector<double> periods = psa_periods();
 
   std::vector<point_motion> motions;
-  for (int p : selected) motions.push_back(compute_point_motion(rs.points[static_cast<std::size_t>(p - 1)], rs.dom, sc, scale, periods));
+  for (int p : selected) motions.push_back(compute_point_motion(rs.points[static_cast<std::size_t>(p - 1)], dom, sc, scale, periods));
   std::vector<const point_motion*> pms;
   for (const auto& m : motions) pms.push_back(&m);
 
@@ -134,7 +135,7 @@ int run(const options& o) {
   write_file_atomically(out / "psa.csv", psa_csv(ids, pms, periods, L));
 
   std::vector<double> freq;
-  for (int k = 1; k <= rs.nom; ++k) freq.push_back(k * rs.dom / (2.0 * std::numbers::pi));
+  for (int k = 1; k <= rs.nom; ++k) freq.push_back(k * dom / (2.0 * std::numbers::pi));
   std::vector<std::array<std::vector<double>, 3>> amp;
   std::vector<std::array<std::vector<double>, 4>> psas;
   for (const auto& m : motions) {

@@ -1,6 +1,8 @@
 #include "kvelplot/parameter_log.h"
 
 #include <charconv>
+#include <cmath>
+#include <numbers>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -47,6 +49,10 @@ parameter_log read_parameter_log(std::istream& in) {
       log.sign = sc;
     } else if (auto rest = after(line, " Num. of Omega, and Delta Omega (rad/sec) =")) {
       log.nom = leading_int(rest->substr(0, 5));
+      if (double v = 0.0; rest->size() > 5 && parse_fortran_real(rest->substr(5, 10), v)) log.dom = v;
+    } else if (auto rest1 = after(line, " Num. of Time, Delta Time and Min. Period (s)=")) {
+      log.nt = leading_int(rest1->substr(0, 5));
+      if (double v = 0.0; rest1->size() > 5 && parse_fortran_real(rest1->substr(5, 8), v)) log.dt = v;
     } else if (auto rest2 = after(line, " TOTAL NUMBER OF OBSERVATION POINTS =")) {
       log.nob = leading_int(*rest2);
     } else if (auto rest3 = after(line, "   OB NUM.=")) {
@@ -65,6 +71,15 @@ parameter_log read_parameter_log(std::istream& in) {
     }
   }
   return log;
+}
+
+double frequency_step(double file_dom, const parameter_log& log) {
+  if (!log.nt || !log.dt || !log.dom || *log.nt <= 0 || !(*log.dt > 0.0)) return file_dom;
+  const double exact = 2.0 * std::numbers::pi / (*log.nt * *log.dt);
+  // Half a unit in the last printed decimal, and a little for the binary value.
+  const bool rounds_to_file = std::fabs(exact - file_dom) <= 0.5e-6 * (1.0 + 1e-9);
+  const bool rounds_to_log = std::fabs(exact - *log.dom) <= 0.5e-7 * (1.0 + 1e-6);
+  return rounds_to_file && rounds_to_log ? exact : file_dom;
 }
 
 std::optional<parameter_log> read_parameter_log(const std::filesystem::path& path) {

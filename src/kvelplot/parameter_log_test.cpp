@@ -19,6 +19,9 @@ TEST(ParameterLog, ReadsSignGridCountAndPointsOfARun) {
   EXPECT_EQ(log->sign, sign_convention::changed);
   EXPECT_FALSE(log->conflicting_signs);
   EXPECT_EQ(log->nom, 256);
+  EXPECT_EQ(log->dom, 0.6135923);
+  EXPECT_EQ(log->nt, 512);
+  EXPECT_EQ(log->dt, 0.02);
   EXPECT_EQ(log->nob, 3);
   ASSERT_EQ(log->points.size(), 3u);
   EXPECT_EQ(log->points[2].number, 3);
@@ -30,6 +33,25 @@ TEST(ParameterLog, ReadsSignGridCountAndPointsOfARun) {
   ASSERT_TRUE(log2);
   EXPECT_EQ(log2->sign, sign_convention::unchanged);
   EXPECT_EQ(log2->nob, 2);
+}
+
+// The run's step 2 pi/(512 * 0.02 s) = 0.613592315 rad/s, which the result
+// file rounds to 0.613592 and the log to 0.6135923.
+TEST(ParameterLog, FrequencyStepFromTheRecordLength) {
+  parameter_log log;
+  EXPECT_EQ(frequency_step(0.613592, log), 0.613592);  // nothing to refine with
+  log.nt = 512;
+  log.dt = 0.02;
+  log.dom = 0.6135923;
+  const double exact = 2.0 * 3.14159265358979323846 / 10.24;
+  EXPECT_EQ(frequency_step(0.613592, log), exact);
+  // A log of another grid, or a dt the log rounded, leaves the file's value.
+  EXPECT_EQ(frequency_step(0.613600, log), 0.613600);
+  log.dt = 0.0200001;
+  EXPECT_EQ(frequency_step(0.613592, log), 0.613592);
+  log.dt = 0.02;
+  log.dom = 0.6135925;
+  EXPECT_EQ(frequency_step(0.613592, log), 0.613592);
 }
 
 TEST(ParameterLog, MissingFileIsNoLog) {
