@@ -225,7 +225,7 @@ void plot_motion(const std::filesystem::path& png, const plot_point& point, doub
 
   // Three panels on one time axis, labelled on the lowest; the component
   // legend to the right of the top panel.
-  const double top = 0.89, bottom = 0.08, gap = 0.05;
+  const double top = 0.89, bottom = 0.08, gap = 0.065;
   const double h = (top - bottom - 2 * gap) / 3.0;
   for (int q = 0; q < 3; ++q) {
     axes ax;
@@ -235,7 +235,7 @@ void plot_motion(const std::filesystem::path& png, const plot_point& point, doub
     std::vector<curve> cs;
     for (int c = 0; c < 3; ++c) cs.push_back({&t, &(*series[q])[c], kComponent + c});
     const double y1 = top - q * (h + gap);
-    panel(0.09, 0.89, y1 - h, y1, ax, "Time (s)", ylabels[q].c_str(), nullptr, cs, q == 2);
+    panel(0.10, 0.89, y1 - h, y1, ax, "Time (s)", ylabels[q].c_str(), nullptr, cs, q == 2);
     if (q == 0)
       legend({"x", "y", "z"}, {kComponent, kComponent + 1, kComponent + 2}, {1, 1, 1},
              PL_POSITION_OUTSIDE | PL_POSITION_RIGHT | PL_POSITION_TOP, 0.01, -0.25, 0.9);
