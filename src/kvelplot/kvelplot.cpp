@@ -52,12 +52,13 @@ sign_convention choose_sign(const options& o, const std::optional<parameter_log>
   if (!log->sign)
     throw input_error(log_path.string() +
                       ": the log has no line \"SIGNS OF IMAGINARY PARTS FOR RESULTS ARE (NOT) CHANGED\"" + ask);
-  if ((log->nom && *log->nom != rs.nom) ||
-      (log->nob && *log->nob != static_cast<int>(rs.points.size())))
-    throw input_error(log_path.string() + ": the log belongs to another run (" +
-                      std::to_string(log->nom.value_or(-1)) + " frequencies and " +
-                      std::to_string(log->nob.value_or(-1)) + " points, the result file has " +
-                      std::to_string(rs.nom) + " and " + std::to_string(rs.points.size()) + ")" + ask);
+  const int nob = static_cast<int>(rs.points.size());
+  if (log->nom && *log->nom != rs.nom)
+    throw input_error(log_path.string() + ": the log is of another run (" + std::to_string(*log->nom) +
+                      " frequencies, the result file has " + std::to_string(rs.nom) + ")" + ask);
+  if (log->nob && *log->nob != nob)
+    throw input_error(log_path.string() + ": the log is of another run (" + std::to_string(*log->nob) +
+                      " points, the result file has " + std::to_string(nob) + ")" + ask);
   return *log->sign;
 }
 

@@ -282,6 +282,21 @@ TEST_F(KvelplotRun, RefusesWhatItCannotUseAndWritesNothing) {
     EXPECT_EQ(run("'" + (dir / "grfault.axyz").string() + "' --sign changed --points 1", dir).status, 0);
     fs::remove_all(dir);
   }
+  // The log of another run beside the result file.
+  {
+    const fs::path dir = scratch("otherlog");
+    std::string log = slurp(dir / "fort.10");
+    const std::string key = " TOTAL NUMBER OF OBSERVATION POINTS =";
+    const auto at = log.find(key);
+    ASSERT_NE(at, std::string::npos);
+    log.replace(at + key.size(), 6, "    51");
+    std::ofstream(dir / "fort.10", std::ios::binary | std::ios::trunc) << log;
+    const outcome o = run("'" + (dir / "grfault.axyz").string() + "'", dir);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("another run (51 points"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "kvelplot"));
+    fs::remove_all(dir);
+  }
   // A truncated result file.
   {
     const fs::path dir = scratch("truncated");
