@@ -68,6 +68,7 @@ class format_parser {
   // Items separated by commas; a slash needs no comma on either side.
   void list(int depth) {
     bool need_comma = false;  // an item was just parsed
+    bool comma_ok = false;    // after an item or a slash
     bool after_comma = false;
     for (;;) {
       blanks();
@@ -79,9 +80,9 @@ class format_parser {
       }
       if (c == '\0') fail("missing ')'");
       if (c == ',') {
-        if (!need_comma) fail("unexpected ','");
+        if (!comma_ok) fail("unexpected ','");
         ++i_;
-        need_comma = false;
+        need_comma = comma_ok = false;
         after_comma = true;
         continue;
       }
@@ -89,11 +90,13 @@ class format_parser {
         ++i_;
         push(kind::slash);
         need_comma = after_comma = false;
+        comma_ok = true;
         continue;
       }
       if (need_comma) fail("',' expected");
       after_comma = false;
       need_comma = item(depth);
+      comma_ok = true;
     }
   }
 

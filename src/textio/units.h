@@ -60,6 +60,7 @@ struct list_item {
   list_item(double v) : k(kind::real), d(v) {}
   list_item(std::string_view v) : k(kind::text), t(v) {}
   list_item(const char* v) : k(kind::text), t(v) {}
+  list_item(const std::string& v) : k(kind::text), t(v) {}
   kind k;
   int i = 0;
   double d = 0;
