@@ -384,6 +384,7 @@ void units::open(int unit, std::string_view name, open_status status) {
         throw system_error("open", EISDIR);
       }
       if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
+      u.fd = u.temp.fd;
     }
   } catch (const transfer_error& e) {
     m.fail(unit, &u, e);
