@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <stdexcept>
 
 #include "textio/edit.h"
 #include "textio/list_read.h"
@@ -43,6 +45,20 @@ std::string absolute_path(const std::string& name) {
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
   return std::string(cwd) + "/" + name;
+}
+
+// w of a format (Aw): the characters of the record that a text read takes;
+// every character for any other format.
+std::size_t text_width(std::string_view format_text) {
+  try {
+    const format f(format_text);
+    if (f.ops().size() == 1 && f.ops()[0].kind == format::op_kind::a && f.ops()[0].w > 0 &&
+        f.ops()[0].repeat == 1) {
+      return static_cast<std::size_t>(f.ops()[0].w);
+    }
+  } catch (const std::invalid_argument&) {
+  }
+  return std::string::npos;
 }
 
 bool exists(const std::string& path) {
@@ -446,7 +462,7 @@ std::string units::read_text(int unit, std::string_view format_text) {
     if (u->eof) throw transfer_error{"read start", "end of file"};
     if (!u->fetch()) throw transfer_error{"fmt", "end of file"};
     u->current = false;
-    std::size_t n = u->rec.size();
+    std::size_t n = std::min(u->rec.size(), text_width(format_text));
     while (n > 0 && u->rec[n - 1] == ' ') --n;
     text.assign(u->rec, 0, n);
   } catch (const transfer_error& e) {

@@ -75,11 +75,20 @@ TEST_F(units_test, console_and_keyboard) {
   io.write_list(6, {"Enter File name for tavra2x-in.csv"});
   io.write_formatted(6, format("(1X,I10,/,/,/)"), {51});
   EXPECT_EQ(console.str(), "\n Enter File name for tavra2x-in.csv\n         51\n\n\n\n");
-  // The whole record, without trailing blanks and the carriage return.
-  EXPECT_EQ(io.read_text(5, "(A20)"), "  tavra2x-in.csv");
-  EXPECT_EQ(io.read_text(5, "(A20)"), "next");  // a last line without its line end
   io.write_list(0, {"on the error stream", 2});
   EXPECT_EQ(error.str(), " on the error stream 2\n");
+  // Without trailing blanks and the carriage return.
+  EXPECT_EQ(io.read_text(5, "(A20)"), "  tavra2x-in.csv");
+  EXPECT_EQ(io.read_text(5, "(A20)"), "next");  // a last line without its line end
+}
+
+TEST_F(units_test, a_text_read_takes_the_width_of_its_descriptor) {
+  keyboard.str("a-name-longer-than-twenty.csv\nshort   \n1234567890123456789 x\nwhole record  \n");
+  units io(keyboard, console, error);
+  EXPECT_EQ(io.read_text(5, "(A20)"), "a-name-longer-than-t");
+  EXPECT_EQ(io.read_text(5, "(A20)"), "short");
+  EXPECT_EQ(io.read_text(5, "(A20)"), "1234567890123456789");
+  EXPECT_EQ(io.read_text(5, "(A)"), "whole record");
 }
 
 TEST_F(units_test, fort_files_are_connected_at_first_use_and_kept) {
