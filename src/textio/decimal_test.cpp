@@ -29,7 +29,8 @@ bool round_up_digits(std::string& s) {
 
 std::string reference_significant(double a, int n, int& x) {
   std::vector<char> buf(1000);
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific, 780);
+  auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific, 780);
   std::string all(buf.data(), r.ptr);
   const auto e = all.find('e');
   x = std::stoi(all.substr(e + 1));
@@ -57,7 +58,7 @@ std::string reference_fixed(double a, int d) {
 }
 
 // Values that stress the rounding: random bit patterns over the whole range,
-// spectra-like magnitudes, exact ties at many decimal places and their
+// magnitudes like those of the result file, exact ties at many decimal places and their
 // neighbours, and powers of ten with theirs.
 std::vector<double> test_values() {
   std::vector<double> v;
@@ -111,12 +112,12 @@ TEST(decimal, tie_detection) {
   EXPECT_FALSE(is_decimal_tie(6.25, 0));
   EXPECT_TRUE(is_decimal_tie(0.5, 0));
   EXPECT_TRUE(is_decimal_tie(0.125, 2));
-  EXPECT_FALSE(is_decimal_tie(0.35, 1));    // not exactly representable
+  EXPECT_FALSE(is_decimal_tie(0.35, 1));  // not exactly representable
   EXPECT_TRUE(is_decimal_tie(123455.0, -1));
   EXPECT_TRUE(is_decimal_tie(1250.0, -2));
   EXPECT_FALSE(is_decimal_tie(1251.0, -1));
   EXPECT_FALSE(is_decimal_tie(1240.0, -1));
-  EXPECT_TRUE(is_decimal_tie(5.0e21, -22));  // 5^22 still fits 53 bits
+  EXPECT_TRUE(is_decimal_tie(5.0e21, -22));   // 5^22 still fits 53 bits
   EXPECT_FALSE(is_decimal_tie(5.0e22, -23));  // 5^23 does not: not exactly 5e22
   EXPECT_FALSE(is_decimal_tie(0.0, 0));
 }

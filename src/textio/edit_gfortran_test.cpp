@@ -31,9 +31,9 @@ struct descriptor {
 
 // Every width the program writes, and narrow ones that drop the 0 or overflow.
 const descriptor reals[] = {
-    {'E', 12, 5}, {'E', 12, 4}, {'E', 15, 7}, {'E', 17, 5}, {'E', 9, 3}, {'E', 10, 1},
-    {'F', 8, 4},  {'F', 9, 3},  {'F', 12, 4}, {'F', 10, 6}, {'F', 5, 1}, {'F', 6, 4},
-    {'F', 9, 2},  {'F', 7, 3},  {'F', 5, 0},
+    {'E', 12, 5}, {'E', 12, 4}, {'E', 15, 7}, {'E', 17, 5}, {'E', 9, 3},
+    {'E', 10, 1}, {'F', 8, 4},  {'F', 9, 3},  {'F', 12, 4}, {'F', 10, 6},
+    {'F', 5, 1},  {'F', 6, 4},  {'F', 9, 2},  {'F', 7, 3},  {'F', 5, 0},
 };
 const int integer_widths[] = {3, 5, 10, 11};
 
@@ -152,8 +152,9 @@ TEST(edit_gfortran, fields_match_round_compatible_gfortran) {
   } cleanup{dir};
 
   const auto v = values();
-  std::vector<int> ints = {0, 1, -1, 9, -9, 99, -99, 100, -100, 999, 1000, -999, 99999,
-                           -9999, 100000, INT_MAX, INT_MIN, INT_MIN + 1, 123456789};
+  std::vector<int> ints = {0,      1,       -1,      9,           -9,       99,    -99,
+                           100,    -100,    999,     1000,        -999,     99999, -9999,
+                           100000, INT_MAX, INT_MIN, INT_MIN + 1, 123456789};
   std::mt19937 g(2009);
   for (int i = 0; i < 2000; ++i) ints.push_back(static_cast<int>(g()) >> (i % 31));
   {
@@ -163,8 +164,9 @@ TEST(edit_gfortran, fields_match_round_compatible_gfortran) {
     std::ofstream n(dir / "ints.txt");
     for (int x : ints) n << x << '\n';
   }
-  const std::string run = "cd '" + dir.string() +
-                          "' && gfortran -O0 -ffree-line-length-none -o crosscheck crosscheck.f90 && ./crosscheck";
+  const std::string run =
+      "cd '" + dir.string() +
+      "' && gfortran -O0 -ffree-line-length-none -o crosscheck crosscheck.f90 && ./crosscheck";
   ASSERT_EQ(std::system(run.c_str()), 0) << run;
 
   const auto real_lines = lines_of(dir / "reals.out");

@@ -83,15 +83,15 @@ TEST(edit, fixed_and_exponent_fields) {
   const double inf = std::numeric_limits<double>::infinity();
   const field_case cases[] = {
       {'F', 8, 4, 0.5, "  0.5000"},
-      {'F', 5, 4, 0.5, ".5000"},      // one column too wide: the 0 goes
+      {'F', 5, 4, 0.5, ".5000"},  // one column too wide: the 0 goes
       {'F', 6, 4, -0.5, "-.5000"},
-      {'F', 5, 1, 6.25, "  6.3"},     // exact tie, away from zero
+      {'F', 5, 1, 6.25, "  6.3"},  // exact tie, away from zero
       {'F', 5, 1, -6.25, " -6.3"},
       {'F', 5, 1, 0.25, "  0.3"},
-      {'F', 5, 1, 0.35, "  0.3"},     // 0.34999999999999997...
+      {'F', 5, 1, 0.35, "  0.3"},  // 0.34999999999999997...
       {'F', 5, 0, 12.5, "  13."},
       {'F', 4, 0, 0.5, "  1."},
-      {'F', 4, 0, -0.4, "  0."},      // rounds to zero: no minus sign
+      {'F', 4, 0, -0.4, "  0."},  // rounds to zero: no minus sign
       {'F', 8, 4, -0.00001, "  0.0000"},
       {'F', 8, 4, -0.0, "  0.0000"},
       {'F', 9, 3, 1.0e6, "*********"},
@@ -111,8 +111,8 @@ TEST(edit, fixed_and_exponent_fields) {
       {'E', 12, 5, 9.99999e-100, " 0.10000E-98"},
       {'E', 12, 5, 1.0e99, " 0.10000+100"},
       {'E', 12, 5, 9.0e98, " 0.90000E+99"},
-      {'E', 12, 5, 999995.0, " 0.10000E+07"},  // exact tie carried into the exponent
-      {'E', 12, 5, 123455.0, " 0.12346E+06"},  // exact tie
+      {'E', 12, 5, 999995.0, " 0.10000E+07"},   // exact tie carried into the exponent
+      {'E', 12, 5, 123455.0, " 0.12346E+06"},   // exact tie
       {'E', 12, 5, -123445.0, "-0.12345E+06"},  // exact tie, the 4 is not forced even
       {'E', 10, 1, 0.25, "   0.3E+00"},
       {'E', 10, 1, 0.45, "   0.5E+00"},  // 0.4500000000000000111...
@@ -141,9 +141,15 @@ TEST(edit, integer_fields) {
     int v, w;
     const char* text;
   } cases[] = {
-      {4096, 10, "      4096"}, {-7, 3, " -7"},          {1000, 3, "***"},
-      {-10, 3, "-10"},           {-100, 3, "***"},       {0, 1, "0"},
-      {INT_MIN, 11, "-2147483648"}, {INT_MIN, 10, "**********"}, {INT_MAX, 10, "2147483647"},
+      {4096, 10, "      4096"},
+      {-7, 3, " -7"},
+      {1000, 3, "***"},
+      {-10, 3, "-10"},
+      {-100, 3, "***"},
+      {0, 1, "0"},
+      {INT_MIN, 11, "-2147483648"},
+      {INT_MIN, 10, "**********"},
+      {INT_MAX, 10, "2147483647"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -156,9 +162,9 @@ TEST(formatted_write, records_of_the_result_file) {
   EXPECT_EQ(write("(1X,F10.6,2I10)", {0.0766990393942821, 1, 4096}),
             strings{"   0.076699         1      4096"});
   EXPECT_EQ(write("(1X,I10,/,/,/)", {5}), (strings{"          5", "", "", ""}));
-  const auto data = write("(1X,6E12.5)", {std::complex<double>(123.456, -0.00123456),
-                                          std::complex<double>(-1.0, -2.0),
-                                          std::complex<double>(0.0, 1.0e-101)});
+  const auto data =
+      write("(1X,6E12.5)", {std::complex<double>(123.456, -0.00123456),
+                            std::complex<double>(-1.0, -2.0), std::complex<double>(0.0, 1.0e-101)});
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0], "  0.12346E+03-0.12346E-02-0.10000E+01-0.20000E+01 0.00000E+00 0.10000-100");
   EXPECT_EQ(data[0].size(), 73u);
@@ -170,10 +176,10 @@ TEST(formatted_write, items_running_out_inside_a_group) {
             strings{"  1.0000,      0.20000E+01,     -0.30000E+01,"});
   EXPECT_EQ(write(R"f(("time(sec)",300(",Sub-Fault No.",I3)))f", {1}),
             strings{"time(sec),Sub-Fault No.  1,Sub-Fault No."});
-  EXPECT_EQ(write(R"f(("freq.(Hz),Theory for the last sub-fault",300(",Sub-Fault No.",I3)))f",
-                  {1, 2}),
-            strings{"freq.(Hz),Theory for the last sub-fault,Sub-Fault No.  1,Sub-Fault No.  2,"
-                    "Sub-Fault No."});
+  EXPECT_EQ(
+      write(R"f(("freq.(Hz),Theory for the last sub-fault",300(",Sub-Fault No.",I3)))f", {1, 2}),
+      strings{"freq.(Hz),Theory for the last sub-fault,Sub-Fault No.  1,Sub-Fault No.  2,"
+              "Sub-Fault No."});
   EXPECT_EQ(write(R"f((F12.4,",",E12.4,",",E12.4,","))f", {0.01, 1.0, 0.5}),
             strings{"      0.0100,  0.1000E+01,  0.5000E+00,"});
   // No items: the record ends at the first data descriptor.
@@ -181,8 +187,7 @@ TEST(formatted_write, items_running_out_inside_a_group) {
 }
 
 TEST(formatted_write, positions_and_slashes) {
-  EXPECT_EQ(write(R"f((/, /, " Density,Vp(real)"))f", {}),
-            (strings{"", "", " Density,Vp(real)"}));
+  EXPECT_EQ(write(R"f((/, /, " Density,Vp(real)"))f", {}), (strings{"", "", " Density,Vp(real)"}));
   EXPECT_EQ(write(R"f((I3,2X,"a",I3,2X))f", {1}), strings{"  1  a"});
   EXPECT_EQ(write("(I3,2X)", {1}), strings{"  1"});  // nothing follows the gap
   EXPECT_EQ(write("(1X)", {}), strings{""});
@@ -203,7 +208,7 @@ TEST(formatted_write, item_kind_mismatches_are_failures) {
       {"(I5)", {1.5}},
       {"(F5.1)", {1}},
       {"(A5)", {1}},
-      {R"f(("x"))f", {1}},         // no data descriptor at all
+      {R"f(("x"))f", {1}},          // no data descriptor at all
       {R"f((I2,("x")))f", {1, 2}},  // none in the part that reverts
   };
   for (const auto& [fmt, items] : cases) {

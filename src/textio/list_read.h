@@ -31,11 +31,11 @@ void read_list_items(list_input& in, std::span<const read_item> items);
 
 enum class value_error {
   none,
-  invalid_number,    // not a number, or beyond the range of a double
-  invalid_integer,   // decimal point or exponent letter in an integer item
-  integer_range,     // beyond 32 bits
-  exponent_field,    // exponent letter or sign without digits, or above 99999999
-  number_range,      // magnitude beyond the range of a double
+  invalid_number,   // not a number, or beyond the range of a double
+  invalid_integer,  // decimal point or exponent letter in an integer item
+  integer_range,    // beyond 32 bits
+  exponent_field,   // exponent letter or sign without digits, or above 99999999
+  number_range,     // magnitude beyond the range of a double
 };
 
 // Parses one value (no repeat count): an optional sign, digits with at most

@@ -244,13 +244,10 @@ TEST_F(units_test, failure_reports) {
          io.open(7, io.read_text(5, "(A20)"), open_status::old);
        },
        "open: null file name\napparent state: unit 7 (unnamed)\n" + lately_reading},
-      {"a folder",
-       [&](units& io) { io.open(7, "folder", open_status::old); },
+      {"a folder", [&](units& io) { io.open(7, "folder", open_status::old); },
        "open: Is a directory\napparent state: unit 7 named folder\n" + lately_writing},
-      {"end of input at the prompt",
-       [&](units& io) { io.read_text(5, "(A20)"); },
-       "fmt: end of file\napparent state: unit 5 (unnamed)\nlast format: (A20)\n" +
-           lately_reading},
+      {"end of input at the prompt", [&](units& io) { io.read_text(5, "(A20)"); },
+       "fmt: end of file\napparent state: unit 5 (unnamed)\nlast format: (A20)\n" + lately_reading},
       {"control file ends",
        [&](units& io) {
          io.open(7, "ctl.csv", open_status::old);
@@ -273,8 +270,7 @@ TEST_F(units_test, failure_reports) {
        },
        "read start: end of file\napparent state: unit 7 named last.csv\n" + list_io +
            lately_reading},
-      {"unopened unit without its file",
-       [&](units& io) { io.read_list(7, {d}); },
+      {"unopened unit without its file", [&](units& io) { io.read_list(7, {d}); },
        "list in: end of file\napparent state: unit 7 named fort.7\n" + list_io + lately_reading},
       {"not a number",
        [&](units& io) {
@@ -296,8 +292,8 @@ TEST_F(units_test, failure_reports) {
          io.open(7, "range.csv", open_status::old);
          io.read_list(7, {i});
        },
-       "invalid integer: integer out of range\napparent state: unit 7 named range.csv\n" +
-           list_io + lately_reading + "record 1: 3000000000\n"},
+       "invalid integer: integer out of range\napparent state: unit 7 named range.csv\n" + list_io +
+           lately_reading + "record 1: 3000000000\n"},
       {"number out of range",
        [&](units& io) {
          io.open(7, "huge.csv", open_status::old);
