@@ -32,24 +32,6 @@ constexpr int keyboard = 5, console = 6, control = 7, log = 10;
   reject(io, {{"Record", static_cast<int>(rec), " (", table, n, "): ", what, " =", value, rule}});
 }
 
-struct named_value {
-  const char* name;
-  double value;
-};
-
-void require_finite(textio::units& io, long rec, std::initializer_list<named_value> values) {
-  for (const auto& v : values) varod::require_finite(io, rec, v.name, v.value);
-}
-
-void require_finite_row(textio::units& io, long rec, const char* table, int n,
-                        std::initializer_list<named_value> values) {
-  for (const auto& v : values) {
-    if (std::isfinite(v.value)) continue;
-    reject(io, {{"Record", static_cast<int>(rec), " (", table, n, "): ", v.name,
-                 " is not a finite number !!!!!!"}});
-  }
-}
-
 void skip(textio::units& io, int n) {
   for (int i = 0; i < n; ++i) io.skip_record(control);
 }
@@ -80,7 +62,6 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 2);
   io.read_list(control, {m.time.dt, m.ntime.nt});
   const long rec3 = io.record_number(control);
-  require_finite(io, rec3, "time step dt", m.time.dt);
   if (!(m.time.dt > 0)) reject_value(io, rec3, "time step dt", m.time.dt, " must be > 0 !!!!!!");
   if (m.ntime.nt < 1) {
     reject_value(io, rec3, "number of times nt", m.ntime.nt, " must be >= 1 !!!!!!");
@@ -91,7 +72,6 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 1);
   io.read_list(control, {m.time.tmin});
   const long rec5 = io.record_number(control);
-  require_finite(io, rec5, "minimum period tmin", m.time.tmin);
   if (!(m.time.tmin > 0)) {
     reject_value(io, rec5, "minimum period tmin", m.time.tmin, " must be > 0 !!!!!!");
   }
@@ -104,14 +84,6 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 2);
   io.read_list(control, {s.rho, s.vp, s.qp, s.fp, s.vs, s.qs, s.fs});
   const long rec8 = io.record_number(control);
-  require_finite(io, rec8,
-                 {{"density rho", s.rho},
-                  {"P velocity vp", s.vp},
-                  {"qp", s.qp},
-                  {"fp", s.fp},
-                  {"S velocity vs", s.vs},
-                  {"qs", s.qs},
-                  {"fs", s.fs}});
   if (!(s.rho > 0)) reject_value(io, rec8, "density rho", s.rho, " must be > 0 !!!!!!");
   if (!(s.vp > 0)) reject_value(io, rec8, "P velocity vp", s.vp, " must be > 0 !!!!!!");
   if (!(s.vs > 0)) reject_value(io, rec8, "S velocity vs", s.vs, " must be > 0 !!!!!!");
@@ -132,8 +104,6 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 2);
   io.read_list(control, {in.slength, in.dwidth, c.nl, c.nw});
   const long rec11 = io.record_number(control);
-  require_finite(io, rec11, "fault length", in.slength);
-  require_finite(io, rec11, "fault width", in.dwidth);
   if (!(in.slength > 0)) {
     reject_value(io, rec11, "fault length", in.slength, " must be > 0 !!!!!!");
   }
@@ -153,12 +123,6 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   skip(io, 1);
   io.read_list(control, {in.delay, f.strike, f.dip, f.vr, in.dtime, m.nboore.idum});
   const long rec13 = io.record_number(control);
-  require_finite(io, rec13,
-                 {{"starting time", in.delay},
-                  {"strike", f.strike},
-                  {"dip", f.dip},
-                  {"rupture velocity vr", f.vr},
-                  {"random delay time", in.dtime}});
   if (!(f.vr > 0)) reject_value(io, rec13, "rupture velocity vr", f.vr, " must be > 0 !!!!!!");
   // A seed at the generator's fixed point makes every draw 0, and the
   // Gaussian draws of the delays would never end.
@@ -175,17 +139,10 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   hypo_record& h = m.hypo;
   skip(io, 1);
   io.read_list(control, {h.xh, h.yh, h.zh});
-  const long rec15 = io.record_number(control);
-  require_finite(io, rec15,
-                 {{"hypocentre X", h.xh}, {"hypocentre Y", h.yh}, {"hypocentre Z", h.zh}});
   io.write_list(console, {"  Hypocenter Location (X,Y,Z: m)   =", h.xh, h.yh, h.zh});
 
   skip(io, 1);
   io.read_list(control, {in.xflt, in.yflt, in.zflt});
-  const long rec17 = io.record_number(control);
-  require_finite(
-      io, rec17,
-      {{"fault origin X", in.xflt}, {"fault origin Y", in.yflt}, {"fault origin Z", in.zflt}});
   io.write_list(console, {"  Fault Origin Location (X,Y,Z: m) =", in.xflt, in.yflt, in.zflt});
 
   // --- sub-fault rows: k-th row is sub-fault k, whatever number it carries --
@@ -195,13 +152,6 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
     io.read_list(control, {i, f.disl(k), f.rake(k), in.sdrop(k), f.fc(k), f.fmax(k), f.pfmax(k)});
     const long rec = io.record_number(control);
     in.row_record(k) = rec;
-    require_finite_row(io, rec, "sub-fault", k,
-                       {{"slip", f.disl(k)},
-                        {"rake", f.rake(k)},
-                        {"stress drop", in.sdrop(k)},
-                        {"fc", f.fc(k)},
-                        {"fmax", f.fmax(k)},
-                        {"pfmax", f.pfmax(k)}});
     if (in.sdrop(k) < 0) {
       reject_row_value(io, rec, "sub-fault", k, "stress drop", in.sdrop(k), " is negative !!!!!!");
     }
@@ -221,15 +171,11 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   radiation_record& r = m.radiation;
   skip(io, 2);
   io.read_list(control, {r.ftr1, r.ftr2});
-  const long rec_tr = io.record_number(control);
-  require_finite(io, rec_tr, "ftr1", r.ftr1);
-  require_finite(io, rec_tr, "ftr2", r.ftr2);
   log_transient_corners(m, io);
 
   skip(io, 2);
   io.read_list(control, {c.iffun, f.tlc});
   const long rec_ff = io.record_number(control);
-  require_finite(io, rec_ff, "TLc", f.tlc);
   // om*TLc must stay finite up to the highest frequency, or F is NaN there.
   if (!std::isfinite(static_cast<double>(m.freq.nom) * m.freq.dom * f.tlc)) {
     reject_value(io, rec_ff, "TLc", f.tlc, " is too large: om*TLc overflows !!!!!!");
@@ -266,10 +212,7 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   int j = 0;
   for (int n = 1; n <= o.nob; ++n) {
     io.read_list(control, {j, o.xo(n), o.yo(n), o.zo(n)});
-    const long rec = io.record_number(control);
-    point_record(n) = rec;
-    require_finite_row(io, rec, "observation point", n,
-                       {{"X", o.xo(n)}, {"Y", o.yo(n)}, {"Z", o.zo(n)}});
+    point_record(n) = io.record_number(control);
     io.write_list(console, {j, o.xo(n), o.yo(n), o.zo(n)});
     log_point(m, io, n);
   }

@@ -143,6 +143,8 @@ struct fixture_case {
   const char* expected;  // folder below tests/input
 };
 
+void PrintTo(const fixture_case& c, std::ostream* os) { *os << c.name; }
+
 class WholeTexts : public testing::TestWithParam<fixture_case> {};
 
 TEST_P(WholeTexts, ConsoleLogAndFFunctionFile) {
@@ -199,6 +201,14 @@ TEST(InputStage, MissingControlFileIsAnInputFailure) {
   EXPECT_NE(r.error.find("no such file.csv"), std::string::npos) << r.error;
 }
 
+// A number beyond the range of a double never reaches the checks: the read
+// fails, naming the record.
+TEST(InputStage, NumberOutOfRangeIsAnInputFailure) {
+  const stage_result r = run_stage(edited_control({{21, "3,0.4,30.0,40.0,1.0,10.0,1e999"}}));
+  EXPECT_EQ(r.end, ending::io_failure);
+  EXPECT_NE(r.error.find("record 21"), std::string::npos) << r.error;
+}
+
 // ---------------------------------------------------------------------------
 // Rejections and limit stops: the message ends the console and the log, and
 // the run stops (the driver turns that into exit status 1).
@@ -209,6 +219,8 @@ struct stop_case {
   std::string console_tail;
   std::string log_tail = {};  // empty: the same as console_tail
 };
+
+void PrintTo(const stop_case& c, std::ostream* os) { *os << c.name; }
 
 class Stops : public testing::TestWithParam<stop_case> {};
 
@@ -351,13 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"nob_above_limit",
                   {{40, "52"}},
                   "   F-function (No.1) is stored in F-func.csv\n",
-                  " TOTAL NUMBER OF OBSERVATION POINTS =    52\n\n  NOB>NMOB !!!!!!!!!!!!!\n"},
-        stop_case{"infinite_value",
-                  {{8, "2.7,6000.0,150.0,0.6,3500.0,1e999,0.7"}},
-                  msg(" Record 8: qs is not a finite number !!!!!!")},
-        stop_case{"infinite_row_value",
-                  {{21, "3,0.4,30.0,40.0,1.0,10.0,1e999"}},
-                  msg(" Record 21 (sub-fault 3): pfmax is not a finite number !!!!!!")}),
+                  " TOTAL NUMBER OF OBSERVATION POINTS =    52\n\n  NOB>NMOB !!!!!!!!!!!!!\n"}),
     [](const testing::TestParamInfo<stop_case>& i) { return std::string(i.param.name); });
 
 // A point at a sub-fault centre. Strike 0 and dip 0 put the centres of

@@ -19,8 +19,4 @@ using message_line = std::vector<textio::list_item>;
 // textio::stop_run.
 [[noreturn]] void reject(textio::units& io, std::initializer_list<message_line> lines);
 
-// Rejects unless value is a finite number: " Record <rec>: <name> is not a
-// finite number !!!!!!" (a number too large for a double reads as infinity).
-void require_finite(textio::units& io, long rec, const char* name, double value);
-
 }  // namespace varod
