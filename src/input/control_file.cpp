@@ -36,21 +36,13 @@ void skip(textio::units& io, int n) {
   for (int i = 0; i < n; ++i) io.skip_record(control);
 }
 
-// Both ends of the run learn of a limit the driver's arrays exceed.
-[[noreturn]] void capacity_stop(textio::units& io, const char* text) {
-  for (int unit : {log, console}) {
-    io.write_list(unit, {"from Indat:"});
-    io.write_list(unit, {text});
-  }
-  throw textio::stop_run{};
-}
-
 }  // namespace
 
 void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>& frate,
            array3<double>& rate, source_stage stochastic_source) {
-  if (nc_obs < mob) capacity_stop(io, " NC < MOB !!!!!!!!!!!!!");
-  if (nc_flt < mfl) capacity_stop(io, " NC < MFL !!!!!!!!!!!!!");
+  // The point and sub-fault arrays of the model must hold the driver's limits.
+  if (nc_obs < mob) reject(io, {{" NC < MOB !!!!!!!!!!!!!"}});
+  if (nc_flt < mfl) reject(io, {{" NC < MFL !!!!!!!!!!!!!"}});
 
   io.write_list(console, {});
   io.write_list(console, {"Enter File name for tavra2x-in.csv"});
@@ -115,7 +107,7 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   io.write_list(console, {"  Fault L and W (m) =", in.slength, in.dwidth});
   io.write_list(console, {"  Numbers of sub-fault along L and W =", c.nl, c.nw});
   c.nf = subfault_count(c.nl, c.nw);
-  if (c.nf > mfl) capacity_stop(io, " NF.GT.MFL !!!!!!");
+  if (c.nf > mfl) reject(io, {{" NF.GT.MFL !!!!!!"}});
   f.sublen = in.slength / c.nl;
   f.subwid = in.dwidth / c.nw;
 

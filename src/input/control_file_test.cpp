@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver/run.h"
@@ -390,6 +391,25 @@ TEST(Stops, PointAtTheCentreOfASlippingSubFault) {
   const stage_result above =
       run_stage(edited_control({{13, geometry}, {42, "1,3000.0,-500.0,0.0"}}));
   EXPECT_EQ(above.end, ending::normal) << above.console;
+}
+
+// Limits above what the model's arrays hold stop the stage before the prompt.
+TEST(Stops, LimitsBeyondTheCapacityOfTheRecords) {
+  for (const auto& [mob_, mfl_, text] : {std::tuple{52, mfl, "  NC < MOB !!!!!!!!!!!!!"},
+                                         std::tuple{mob, 204, "  NC < MFL !!!!!!!!!!!!!"}}) {
+    scratch_dir dir;
+    std::istringstream keyboard("control.csv\n");
+    std::ostringstream console, error;
+    array3<cplx> frate(1, 1, 1);
+    array3<double> rate(1, 1, 1);
+    model m;
+    textio::units io(keyboard, console, error);
+    EXPECT_THROW(indat(m, io, mom, mob_, mfl_, frate, rate, stand_in_source), textio::stop_run);
+    io.abandon_all();
+    const std::string expected = std::string(" from Indat:\n") + text + "\n";
+    EXPECT_EQ(console.str(), expected);
+    EXPECT_EQ(read_file("fort.10"), expected);
+  }
 }
 
 TEST(Stops, DriverEndsARejectedRunWithStatusOne) {
