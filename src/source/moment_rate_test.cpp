@@ -249,7 +249,7 @@ TEST(MomentRateSet, WithoutIterationsTheFirstWindowedSeriesIsNormalised) {
   int probe = seed;
   for (int set = 1; set <= 2; ++set) {
     SCOPED_TRACE(set);
-    std::vector<cplx> spec(n);
+    std::vector<cplx> tgt(n);
     double sbos = 0;
     for (int k = 1; k <= nom + 1; ++k) {
       const double f = (k - 1) * g.dom / (2 * pi), om = (k - 1) * g.dom;
@@ -257,22 +257,22 @@ TEST(MomentRateSet, WithoutIterationsTheFirstWindowedSeriesIsNormalised) {
                         std::sqrt(1 + std::pow(f / s.fmax, 2 * s.pfmax));
       double ran = 2 * pi * (ran0(probe) - 0.5);
       if (f < fphs) ran *= std::pow(std::sin(pi / 2 * f / fphs), 4);
-      spec[k - 1] = -sa * om * om * std::exp(cplx(0, -ran));
+      tgt[k - 1] = -sa * om * om * std::exp(cplx(0, -ran));
       if (k <= nom) sbos += sa * om * om;
     }
-    for (int k = 2; k <= nom; ++k) spec[n + 1 - k] = std::conj(spec[k - 1]);
-    const std::vector<cplx> series = direct_dft(spec, +1);
+    for (int k = 2; k <= nom; ++k) tgt[n + 1 - k] = std::conj(tgt[k - 1]);
+    const std::vector<cplx> series = direct_dft(tgt, +1);
     std::vector<cplx> xr(n);
     double mean = 0;
     for (int i = 0; i < n; ++i) {
       xr[i] = series[i].real() / g.dur() * bov[i];
       mean += xr[i].real() / n;
     }
-    const std::vector<cplx> xspec = direct_dft(xr, -1);
+    const std::vector<cplx> xfreq = direct_dft(xr, -1);
     double sfx = 0;
-    for (int k = 1; k <= nom; ++k) sfx += g.dt * std::abs(xspec[k - 1]);
+    for (int k = 1; k <= nom; ++k) sfx += g.dt * std::abs(xfreq[k - 1]);
     const double sratio = sbos / sfx;
-    const double nyq = xspec[nom].real() / n;
+    const double nyq = xfreq[nom].real() / n;
     std::vector<double> expected(n);
     for (int i = 0; i < n; ++i)
       expected[i] = sratio * (xr[i].real() - mean) + (1 - sratio) * nyq * (i % 2 ? -1 : 1);
