@@ -10,6 +10,7 @@
 // Example: (F8.4,300(",",E17.5)).
 
 #include <complex>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,19 @@ class format {
     std::string text;  // literal
   };
   const std::vector<op>& ops() const { return ops_; }
+  // Where processing resumes when items remain at the final parenthesis:
+  // the last group opened directly inside the outer parentheses, or 0.
+  std::size_t reversion() const { return reversion_; }
+  // Whether the ops from reversion() on hold an I, F or E descriptor.
+  bool reversion_has_data() const { return reversion_has_data_; }
+  bool has_data() const { return has_data_; }
 
  private:
   std::string text_;
   std::vector<op> ops_;
+  std::size_t reversion_ = 0;
+  bool reversion_has_data_ = false;
+  bool has_data_ = false;
 };
 
 // One item of a formatted write: an integer, a double, or a complex value,

@@ -1,38 +1,524 @@
-// Placeholder: the text-record layer is being written.
 #include "textio/units.h"
 
-#include <iostream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+
+#include "textio/edit.h"
+#include "textio/list_read.h"
+#include "textio/list_write.h"
+#include "textio/record_sink.h"
+#include "textio/record_source.h"
+#include "textio/temp_files.h"
+#include "textio/transfer_error.h"
 
 namespace varod::textio {
 
-struct units::impl {
-  std::istream& keyboard;
-  std::ostream& console;
-  std::ostream& error;
+namespace {
+
+constexpr int unit_count = 100;  // units 0 to 99
+constexpr int error_unit = 0;
+constexpr int keyboard_unit = 5;
+constexpr int console_unit = 6;
+constexpr std::size_t output_buffer = std::size_t{1} << 20;
+constexpr std::size_t record_shown = 200;  // characters of a record in the report
+
+enum class direction { none, input, output };
+
+transfer_error system_error(const char* context, int err) {
+  return transfer_error{context, std::strerror(err)};
+}
+
+// Paths are made absolute at open, so that the file is the one meant at the
+// open even if the working directory changes later.
+std::string absolute_path(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
+  return std::string(cwd) + "/" + name;
+}
+
+// w of a format (Aw): the characters of the record that a text read takes;
+// every character for any other format.
+std::size_t text_width(std::string_view format_text) {
+  try {
+    const format f(format_text);
+    if (f.ops().size() == 1 && f.ops()[0].kind == format::op_kind::a && f.ops()[0].w > 0 &&
+        f.ops()[0].repeat == 1) {
+      return static_cast<std::size_t>(f.ops()[0].w);
+    }
+  } catch (const std::invalid_argument&) {
+  }
+  return std::string::npos;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// One unit: its connection, its input position and its pending output.
+struct unit_state final : list_input {
+  int number = 0;
+  std::ostream* stream = nullptr;  // units 0 and 6
+  bool connected = false;
+  std::string name;  // the file name of the report; empty for 0, 5, 6
+  std::string path;
+  direction dir = direction::none;
+
+  // Input.
+  std::unique_ptr<record_source> source;
+  bool eof = false;  // a read met the end of the file
+  long recno = 0;    // records read since the connection
+  std::string spare;
+
+  // Output: an explicitly opened file goes to temp and is renamed at close;
+  // an automatically connected fort.N file is written in place (fd).
+  int fd = -1;
+  temp_file temp;
+  bool written = false;
+  bool flush_each = false;
+  std::string out;
+
+  bool fetch() override {
+    bool unterminated = false;
+    if (!source || !source->next(spare, unterminated)) {
+      eof = true;
+      return false;
+    }
+    rec.swap(spare);
+    pos = 0;
+    ++recno;
+    if (unterminated) eof = true;
+    return true;
+  }
+
+  // Back to unconnected; descriptors already released.
+  void reset() {
+    connected = false;
+    name.clear();
+    path.clear();
+    dir = direction::none;
+    source.reset();
+    eof = false;
+    recno = 0;
+    rec.clear();
+    pos = 0;
+    current = false;
+    fd = -1;
+    temp = temp_file{};
+    written = false;
+    flush_each = false;
+    out.clear();
+  }
 };
 
+void flush_out(unit_state& u) {
+  const char* p = u.out.data();
+  std::size_t n = u.out.size();
+  while (n > 0) {
+    const ssize_t k = ::write(u.fd, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      throw system_error("write", errno);
+    }
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  u.out.clear();
+}
+
+void put_record(unit_state& u, std::string_view rec) {
+  if (u.stream != nullptr) {
+    errno = 0;
+    u.stream->write(rec.data(), static_cast<std::streamsize>(rec.size()));
+    u.stream->put('\n');
+    u.stream->flush();
+    if (!*u.stream) {
+      const int err = errno;
+      u.stream->clear();
+      throw transfer_error{"write", err != 0 ? std::strerror(err) : "write error"};
+    }
+    return;
+  }
+  u.out.append(rec);
+  u.out += '\n';
+  u.written = true;
+  if (u.flush_each || u.out.size() >= output_buffer) flush_out(u);
+}
+
+class unit_sink final : public record_sink {
+ public:
+  explicit unit_sink(unit_state& u) : u_(u) {}
+  void end_record(std::string_view rec) override { put_record(u_, rec); }
+
+ private:
+  unit_state& u_;
+};
+
+// Ends a connection normally: pending output written, an explicitly opened
+// output file renamed over the named one (left as it was when nothing was
+// written to it and it exists), descriptors closed.
+void close_unit(unit_state& u) {
+  if (!u.connected) return;
+  if (!u.temp.path.empty()) {
+    if (u.written) flush_out(u);
+    const int fd = u.fd;
+    u.fd = u.temp.fd = -1;
+    if (::close(fd) != 0) throw system_error("close", errno);
+    if (u.written || !exists(u.path)) {
+      if (::rename(u.temp.path.c_str(), u.path.c_str()) != 0) throw system_error("close", errno);
+    } else {
+      ::unlink(u.temp.path.c_str());
+    }
+    forget_temp_file(u.temp);
+  } else if (u.fd >= 0) {
+    flush_out(u);
+    const int fd = u.fd;
+    u.fd = -1;
+    if (::close(fd) != 0) throw system_error("close", errno);
+  }
+  u.reset();
+}
+
+// Ends a connection after a failure: an output file under a temporary name
+// is removed, so the earlier file of that name stays; a file written in place
+// keeps what was written.
+void abandon_unit(unit_state& u) noexcept {
+  if (!u.temp.path.empty()) {
+    if (u.fd >= 0) ::close(u.fd);
+    ::unlink(u.temp.path.c_str());
+    forget_temp_file(u.temp);
+  } else if (u.fd >= 0) {
+    try {
+      flush_out(u);
+    } catch (const transfer_error&) {
+    }
+    ::close(u.fd);
+  }
+  u.reset();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The unit table and the fatal report
+
+struct units::impl {
+  impl(std::istream& keyboard, std::ostream& console, std::ostream& error) {
+    for (int n = 0; n < unit_count; ++n) table[n].number = n;
+    table[error_unit].stream = &error;
+    table[console_unit].stream = &console;
+    for (int n : {error_unit, console_unit}) {
+      table[n].connected = true;
+      table[n].dir = direction::output;
+    }
+    table[keyboard_unit].connected = true;
+    table[keyboard_unit].dir = direction::input;
+    table[keyboard_unit].source = record_source::from_stream(keyboard);
+    err = &error;
+  }
+
+  static bool preconnected(int n) {
+    return n == error_unit || n == keyboard_unit || n == console_unit;
+  }
+
+  // The statement that the report describes.
+  void begin(bool writing, bool list, std::string_view format_text = {}) {
+    lately_writing = writing;
+    last_list = list;
+    in_format = !list;
+    format_text_ = format_text;
+  }
+  void end() { in_format = false; }
+
+  [[noreturn]] void fail(int unit, const unit_state* u, const transfer_error& e) {
+    std::string r = e.context + ": " + e.reason + "\n";
+    r += "apparent state: unit " + std::to_string(unit);
+    if (u != nullptr && !u->name.empty()) {
+      r += " named " + u->name + "\n";
+    } else {
+      r += " (unnamed)\n";
+    }
+    if (in_format) {
+      r += "last format: ";
+      r += format_text_;
+      r += '\n';
+    } else if (last_list) {
+      r += "last format: list io\n";
+    }
+    r += lately_writing ? "lately writing" : "lately reading";
+    r += " sequential formatted external IO\n";
+    if (e.on_record && u != nullptr && !preconnected(unit) && u->recno > 0) {
+      r += "record " + std::to_string(u->recno) + ": ";
+      if (u->rec.size() > record_shown) {
+        r.append(u->rec, 0, record_shown);
+        r += "...";
+      } else {
+        r += u->rec;
+      }
+      r += '\n';
+    }
+    try {
+      err->write(r.data(), static_cast<std::streamsize>(r.size()));
+      err->flush();
+    } catch (...) {
+    }
+    abandon_all();
+    throw io_failure{};
+  }
+
+  unit_state& at(int unit) {
+    if (unit < 0 || unit >= unit_count) {
+      fail(unit, nullptr, transfer_error{"unit", "unit number out of range"});
+    }
+    return table[unit];
+  }
+
+  // A unit used without an open: its fort.N file in the working directory.
+  void connect_fort(unit_state& u, direction d) {
+    u.name = "fort." + std::to_string(u.number);
+    u.path = absolute_path(u.name);
+    if (d == direction::output) {
+      // Created or emptied at its first use and written in place, each
+      // record at once, so the parameter log survives however the run ends.
+      u.fd = ::open(u.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (u.fd < 0) throw system_error("open", errno);
+      u.flush_each = true;
+    } else {
+      start_reading(u);
+    }
+    u.connected = true;
+    u.dir = d;
+  }
+
+  // Input from the named file; a file that does not exist reads as empty.
+  static void start_reading(unit_state& u) {
+    const int fd = ::open(u.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno != ENOENT) throw system_error("open", errno);
+      u.source = record_source::empty();
+    } else {
+      u.source = record_source::from_fd(fd);
+    }
+  }
+
+  unit_state& for_input(int unit) {
+    unit_state& u = at(unit);
+    if (u.stream != nullptr) throw transfer_error{"read", "unit is connected for output"};
+    if (!u.connected) connect_fort(u, direction::input);
+    if (u.dir == direction::output) throw transfer_error{"read", "unit is connected for output"};
+    if (u.dir == direction::none) {
+      if (!u.source) start_reading(u);
+      u.dir = direction::input;
+    }
+    return u;
+  }
+
+  unit_state& for_output(int unit) {
+    unit_state& u = at(unit);
+    if (unit == keyboard_unit) throw transfer_error{"write", "unit is connected for input"};
+    if (!u.connected) connect_fort(u, direction::output);
+    if (u.dir == direction::input) throw transfer_error{"write", "unit is connected for input"};
+    if (u.dir == direction::none) {
+      if (u.temp.path.empty()) {  // opened with status old
+        u.source.reset();
+        if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
+      }
+      u.fd = u.temp.fd;
+      u.out.reserve(output_buffer + 4096);
+      u.dir = direction::output;
+    }
+    return u;
+  }
+
+  void abandon_all() noexcept {
+    for (unit_state& u : table) {
+      if (u.stream != nullptr) {
+        try {
+          u.stream->flush();
+        } catch (...) {
+        }
+      } else if (!preconnected(u.number)) {
+        abandon_unit(u);
+      }
+    }
+  }
+
+  std::array<unit_state, unit_count> table;
+  std::ostream* err;
+  std::string scratch;  // the record being built
+  bool lately_writing = true;
+  bool last_list = false;
+  bool in_format = false;
+  std::string_view format_text_;
+};
+
+// ---------------------------------------------------------------------------
+// Connection
+
 units::units(std::istream& keyboard, std::ostream& console, std::ostream& error)
-    : p_(new impl{keyboard, console, error}) {}
-units::~units() = default;
-void units::open(int, std::string_view, open_status) {}
-void units::close(int) {}
-void units::close_all() {}
-void units::abandon_all() noexcept {}
-void units::read_list(int, std::initializer_list<read_item>) {}
-void units::read_list(int, std::span<const read_item>) {}
-void units::skip_record(int) {}
-std::string units::read_text(int, std::string_view) { return {}; }
-long units::record_number(int) const { return 0; }
-std::string units::record_text(int) const { return {}; }
-void units::write_list(int u, std::initializer_list<list_item> items) {
-  write_list(u, std::span<const list_item>(items.begin(), items.size()));
+    : p_(std::make_unique<impl>(keyboard, console, error)) {}
+
+units::~units() { abandon_all(); }
+
+void units::open(int unit, std::string_view name, open_status status) {
+  impl& m = *p_;
+  unit_state& u = m.at(unit);
+  std::string file(name);
+  while (!file.empty() && file.back() == ' ') file.pop_back();
+  if (file.empty()) m.fail(unit, nullptr, transfer_error{"open", "null file name"});
+  if (impl::preconnected(unit)) {
+    m.fail(unit, nullptr, transfer_error{"open", "unit is preconnected"});
+  }
+  try {
+    close_unit(u);
+  } catch (const transfer_error& e) {
+    m.fail(unit, &u, e);
+  }
+  u.name = file;
+  u.path = absolute_path(file);
+  try {
+    if (status == open_status::old) {
+      const int fd = ::open(u.path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) throw system_error("open", errno);
+      u.source = record_source::from_fd(fd);
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) throw system_error("open", EISDIR);
+    } else {
+      struct stat st {};
+      if (::stat(u.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw system_error("open", EISDIR);
+      }
+      if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
+      u.fd = u.temp.fd;
+    }
+  } catch (const transfer_error& e) {
+    m.fail(unit, &u, e);
+  }
+  u.connected = true;
+  u.dir = direction::none;  // decided by the first transfer
 }
-void units::write_list(int, std::span<const list_item> items) {
-  for (const auto& it : items) p_->console << ' ' << it.t;
-  p_->console << '\n';
+
+void units::close(int unit) {
+  impl& m = *p_;
+  unit_state& u = m.at(unit);
+  if (impl::preconnected(unit)) {
+    if (u.stream != nullptr) u.stream->flush();
+    return;
+  }
+  try {
+    close_unit(u);
+  } catch (const transfer_error& e) {
+    m.fail(unit, &u, e);
+  }
 }
-void units::write_formatted(int, const format&, std::initializer_list<fmt_item>) {}
-void units::write_formatted(int, const format&, std::span<const fmt_item>) {}
-void unlink_temporaries() noexcept {}
+
+void units::close_all() {
+  for (int n = 0; n < unit_count; ++n) close(n);
+}
+
+void units::abandon_all() noexcept { p_->abandon_all(); }
+
+// ---------------------------------------------------------------------------
+// Input
+
+void units::read_list(int unit, std::initializer_list<read_item> items) {
+  read_list(unit, std::span<const read_item>(items.begin(), items.size()));
+}
+
+void units::read_list(int unit, std::span<const read_item> items) {
+  impl& m = *p_;
+  m.begin(false, true);
+  unit_state* u = nullptr;
+  try {
+    u = &m.for_input(unit);
+    if (u->eof) throw transfer_error{"read start", "end of file"};
+    read_list_items(*u, items);
+  } catch (const transfer_error& e) {
+    m.fail(unit, u, e);
+  }
+  m.end();
+}
+
+void units::skip_record(int unit) { read_list(unit, std::span<const read_item>()); }
+
+std::string units::read_text(int unit, std::string_view format_text) {
+  impl& m = *p_;
+  m.begin(false, false, format_text);
+  unit_state* u = nullptr;
+  std::string text;
+  try {
+    u = &m.for_input(unit);
+    if (u->eof) throw transfer_error{"read start", "end of file"};
+    if (!u->fetch()) throw transfer_error{"fmt", "end of file"};
+    u->current = false;
+    std::size_t n = std::min(u->rec.size(), text_width(format_text));
+    while (n > 0 && u->rec[n - 1] == ' ') --n;
+    text.assign(u->rec, 0, n);
+  } catch (const transfer_error& e) {
+    m.fail(unit, u, e);
+  }
+  m.end();
+  return text;
+}
+
+long units::record_number(int unit) const {
+  if (unit < 0 || unit >= unit_count) return 0;
+  return p_->table[unit].recno;
+}
+
+std::string units::record_text(int unit) const {
+  if (unit < 0 || unit >= unit_count || p_->table[unit].recno == 0) return {};
+  return p_->table[unit].rec;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void units::write_list(int unit, std::initializer_list<list_item> items) {
+  write_list(unit, std::span<const list_item>(items.begin(), items.size()));
+}
+
+void units::write_list(int unit, std::span<const list_item> items) {
+  impl& m = *p_;
+  m.begin(true, true);
+  unit_state* u = nullptr;
+  try {
+    u = &m.for_output(unit);
+    unit_sink sink(*u);
+    write_list_records(items, m.scratch, sink);
+  } catch (const transfer_error& e) {
+    m.fail(unit, u, e);
+  }
+  m.end();
+}
+
+void units::write_formatted(int unit, const format& fmt, std::initializer_list<fmt_item> items) {
+  write_formatted(unit, fmt, std::span<const fmt_item>(items.begin(), items.size()));
+}
+
+void units::write_formatted(int unit, const format& fmt, std::span<const fmt_item> items) {
+  impl& m = *p_;
+  m.begin(true, false, fmt.text());
+  unit_state* u = nullptr;
+  try {
+    u = &m.for_output(unit);
+    unit_sink sink(*u);
+    write_records(fmt, items, m.scratch, sink);
+  } catch (const transfer_error& e) {
+    m.fail(unit, u, e);
+  }
+  m.end();
+}
 
 }  // namespace varod::textio

@@ -60,6 +60,7 @@ struct list_item {
   list_item(double v) : k(kind::real), d(v) {}
   list_item(std::string_view v) : k(kind::text), t(v) {}
   list_item(const char* v) : k(kind::text), t(v) {}
+  list_item(const std::string& v) : k(kind::text), t(v) {}
   kind k;
   int i = 0;
   double d = 0;
@@ -99,7 +100,9 @@ class units {
   // Consume one whole record, whatever it holds.
   void skip_record(int unit);
   // Formatted read of one record as text, with the format named in the
-  // report: the whole record without trailing blanks and carriage return.
+  // report: the record without its trailing blanks and carriage return; with
+  // the format (Aw), only its first w characters count (a shorter record
+  // reads as if padded with blanks).
   std::string read_text(int unit, std::string_view format_text);
   // Number of the record (1 = first) that the last read took its last value
   // from, and that record's text: for messages that name where a value came from.

@@ -1,0 +1,120 @@
+#include "kvelplot/response_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace varod::kvelplot {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// RK4 with 4000 sub-steps per sample agrees with the exact recurrence to
+// about 1e-10 of the peak; the margin covers the shortest period.
+constexpr double kFineIntegration = 1e-7;
+
+// An irregular ground acceleration (m/s^2), `n` samples.
+std::vector<double> irregular_record(int n) {
+  std::vector<double> a(n);
+  for (int m = 0; m < n; ++m)
+    a[m] = std::sin(1.3 * m) + 0.5 * std::cos(0.37 * m * m / 10.0) + 0.2 * std::sin(0.05 * m);
+  return a;
+}
+
+// u'' + 2 z w u' + w^2 u = -ag(t) from rest, ag linear between samples, by
+// classical Runge-Kutta with `sub` steps per sample: u at every sample.
+std::vector<double> fine_integration(const std::vector<double>& ag, double dt, double period, double z, int sub) {
+  const double w = 2 * kPi / period;
+  const double h = dt / sub;
+  auto f = [&](double load, double u, double v, double& du, double& dv) {
+    du = v;
+    dv = -load - 2 * z * w * v - w * w * u;
+  };
+  std::vector<double> out(ag.size(), 0.0);
+  double u = 0.0, v = 0.0;
+  for (std::size_t m = 0; m + 1 < ag.size(); ++m) {
+    const double a0 = ag[m], slope = (ag[m + 1] - ag[m]) / dt;
+    for (int i = 0; i < sub; ++i) {
+      const double s = i * h;
+      double k1u, k1v, k2u, k2v, k3u, k3v, k4u, k4v;
+      f(a0 + slope * s, u, v, k1u, k1v);
+      f(a0 + slope * (s + h / 2), u + h / 2 * k1u, v + h / 2 * k1v, k2u, k2v);
+      f(a0 + slope * (s + h / 2), u + h / 2 * k2u, v + h / 2 * k2v, k3u, k3v);
+      f(a0 + slope * (s + h), u + h * k3u, v + h * k3v, k4u, k4v);
+      u += h / 6 * (k1u + 2 * k2u + 2 * k3u + k4u);
+      v += h / 6 * (k1v + 2 * k2v + 2 * k3v + k4v);
+    }
+    out[m + 1] = u;
+  }
+  return out;
+}
+
+TEST(ResponseSpectrum, PeriodsAreTheLogSpacedEngineeringSet) {
+  const auto p = psa_periods();
+  ASSERT_EQ(p.size(), 61u);
+  EXPECT_EQ(p.front(), 0.01);
+  EXPECT_EQ(p.back(), 10.0);
+  EXPECT_NEAR(p[20], 0.1, 1e-15);
+  EXPECT_NEAR(p[40], 1.0, 1e-14);
+  for (std::size_t i = 1; i < p.size(); ++i) EXPECT_NEAR(p[i] / p[i - 1], std::pow(10.0, 0.05), 1e-12);
+}
+
+// The recurrence is exact for a load linear over each step: it matches a
+// finely stepped integration of the same oscillator for periods shorter than
+// the step (0.01 s with dt = 0.02 s) up to far longer, damped or not.
+TEST(ResponseSpectrum, RecurrenceMatchesFineIntegration) {
+  const double dt = 0.02;
+  const auto ag = irregular_record(250);
+  struct c {
+    double period, damping;
+  };
+  for (const c& cs : {c{0.01, 0.05}, c{0.1, 0.05}, c{0.7, 0.05}, c{3.0, 0.05}, c{1.0, 0.0}, c{0.4, 0.3}}) {
+    const auto u = oscillator_displacement(ag, dt, cs.period, cs.damping);
+    const auto ref = fine_integration(ag, dt, cs.period, cs.damping, 4000);
+    ASSERT_EQ(u.size(), ref.size());
+    double peak = 0.0;
+    for (double x : ref) peak = std::max(peak, std::fabs(x));
+    for (std::size_t m = 0; m < u.size(); ++m)
+      EXPECT_NEAR(u[m], ref[m], kFineIntegration * peak) << "T " << cs.period << " z " << cs.damping << " m " << m;
+  }
+}
+
+// A stiff oscillator follows the ground: PSA at 0.01 s is PGA, to within
+// the small dynamic lag of a 5 %-damped 100 Hz oscillator under motion below
+// 10 Hz.
+TEST(ResponseSpectrum, ShortPeriodPsaEqualsPga) {
+  const double dt = 0.01;
+  std::vector<double> ag(2000);
+  double pga = 0.0;
+  for (std::size_t m = 0; m < ag.size(); ++m) {
+    const double t = m * dt;
+    const double env = t * t * std::exp(-t);
+    ag[m] = env * (std::sin(2 * kPi * 1.7 * t) + 0.6 * std::sin(2 * kPi * 4.1 * t + 1.0) + 0.3 * std::sin(2 * kPi * 8.3 * t));
+    pga = std::max(pga, std::fabs(ag[m]));
+  }
+  EXPECT_NEAR(psa(ag, dt, 0.01, kPsaDamping), pga, 0.01 * pga);
+}
+
+// One natural period of free vibration after the record catches the peak
+// that a long-period oscillator reaches after the ground has stopped: the
+// result equals that of a record padded with many seconds of zeros.
+TEST(ResponseSpectrum, FreeVibrationAfterTheRecordIsIncluded) {
+  const double dt = 0.02;
+  std::vector<double> ag(100, 0.0);
+  ag[98] = 1.0;  // a short pulse at the very end
+  for (double period : {0.1, 1.0, 10.0}) {
+    std::vector<double> padded = ag;
+    padded.resize(ag.size() + static_cast<std::size_t>(5 * period / dt), 0.0);
+    const double w = 2 * kPi / period;
+    const auto u = oscillator_displacement(padded, dt, period, kPsaDamping);
+    double peak = 0.0;
+    for (double x : u) peak = std::max(peak, std::fabs(x));
+    EXPECT_NEAR(psa(ag, dt, period, kPsaDamping), w * w * peak, 1e-12 * w * w * peak) << period;
+    EXPECT_GT(peak, 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace varod::kvelplot

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <complex>
+#include <span>
+#include <vector>
+
+#include "kvelplot/sign_convention.h"
+
+namespace varod::kvelplot {
+
+// Time step (s) of the series that a one-sided spectrum of nom frequencies
+// with step dom (rad/s) stands for: N = 2*nom samples over the period 2*pi/dom.
+double series_time_step(double dom, int nom);
+
+// Real series of N = 2*g.size() samples, step series_time_step(dom, nom), from
+// the one-sided spectrum g, where g[k-1] is the spectrum (in units of the
+// series times s) at w = k*dom, k = 1..nom. The zero frequency is 0; the last
+// bin (the Nyquist frequency) enters with its real part only.
+//   unchanged: x(t) = 1/(N dt) * sum over the two-sided spectrum of G exp(-iwt)
+//   changed:   x(t) = 1/(N dt) * sum over the two-sided spectrum of G exp(+iwt)
+// Sample m stands for t = m*dt. An empty spectrum gives an empty series.
+std::vector<double> spectrum_to_series(std::span<const std::complex<double>> g, double dom,
+                                       sign_convention sc);
+
+// Fourier amplitude |g[k-1]|, at the frequencies k*dom/(2 pi) Hz.
+std::vector<double> fourier_amplitude(std::span<const std::complex<double>> g);
+
+}  // namespace varod::kvelplot
