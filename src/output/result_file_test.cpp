@@ -99,10 +99,10 @@ TEST_F(otdat_file, layout_character_for_character) {
             "\n"
             "\n"
             "\n"
-            " 0.12346E+03-0.12346E-02 0.00000E+00 0.00000E+00-0.10000E+01-0.20000E+01\n"
+            "  0.12346E+03-0.12346E-02 0.00000E+00 0.00000E+00-0.10000E+01-0.20000E+01\n"
             " -0.15000E+01-0.25000E+01-0.35000E+01-0.45000E+01-0.55000E+01-0.65000E+01\n"
-            " 0.10000E-04 0.20000E+06 0.50000E+00 0.12500E+00 0.30000E-19 0.70000E+21\n"
-            " 0.10000E+01-0.10000E-03 0.70000E+01 0.80000E+01 0.90000E+01 0.10000E+02\n");
+            "  0.10000E-04 0.20000E+06 0.50000E+00 0.12500E+00 0.30000E-19 0.70000E+21\n"
+            "  0.10000E+01-0.10000E-03 0.70000E+01 0.80000E+01 0.90000E+01 0.10000E+02\n");
 }
 
 TEST_F(otdat_file, points_follow_one_another_without_headers) {
@@ -127,8 +127,8 @@ TEST_F(otdat_file, sign_convention) {
   // Imaginary parts +2, -3, +0, -0: isign 1 negates exactly them, in place,
   // and a zero stays an unsigned zero; any other isign leaves all as they are.
   const cplx values[3] = {{1.25, 2}, {-4.5, -3}, {6, 0.0}};
-  const std::string unchanged = " 0.12500E+01 0.20000E+01-0.45000E+01-0.30000E+01 0.60000E+01 0.00000E+00\n";
-  const std::string changed = " 0.12500E+01-0.20000E+01-0.45000E+01 0.30000E+01 0.60000E+01 0.00000E+00\n";
+  const std::string unchanged = "  0.12500E+01 0.20000E+01-0.45000E+01-0.30000E+01 0.60000E+01 0.00000E+00\n";
+  const std::string changed = "  0.12500E+01-0.20000E+01-0.45000E+01 0.30000E+01 0.60000E+01 0.00000E+00\n";
   for (int isign : {0, 1, 2}) {
     for (double zero : {0.0, -0.0}) {
       SCOPED_TRACE(testing::Message() << "isign " << isign << " zero " << zero);
