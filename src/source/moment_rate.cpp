@@ -1,7 +1,187 @@
 #include "source/moment_rate.h"
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "model/complex_div.h"
+#include "source/diagnostics.h"
+#include "source/envelope.h"
+#include "source/fft.h"
+#include "source/random.h"
+
 namespace varod {
 
-void boore(model&, textio::units&, int, int, array3<cplx>&, array3<double>&) {}
+namespace {
+
+const double pi = 4 * std::atan(1.0);
+
+// Element i = 1..n of a work array.
+template <class T>
+T& at(std::vector<T>& v, int i) {
+  return v[static_cast<std::size_t>(i - 1)];
+}
+template <class T>
+const T& at(const std::vector<T>& v, int i) {
+  return v[static_cast<std::size_t>(i - 1)];
+}
+
+// The negative frequencies of a real series: fx(nfast+2-i) = conj(fx(i)) for
+// i = 2..nom. Index 1 and the Nyquist index nom+1 keep their values.
+void hermitian_completion(const source_grid& g, source_work& w) {
+  const int nfast = g.nfast();
+  for (int i = 2; i <= g.nom; ++i) at(w.fx, nfast + 2 - i) = std::conj(at(w.fx, i));
+}
+
+// Spectrum fx to time and under a window: xr(i) = Re(fx(i))/dur * window(i).
+void windowed_series(const source_grid& g, const std::vector<double>& window, source_work& w) {
+  dwvfast(g.nfast(), w.fx, +1);
+  const double dur = g.dur();
+  for (int i = 1; i <= g.nfast(); ++i) at(w.xr, i) = at(w.fx, i).real() / dur * at(window, i);
+}
+
+// fx = xr + 0i, taken to the frequency domain (unscaled).
+void series_to_spectrum(const source_grid& g, source_work& w) {
+  for (int i = 1; i <= g.nfast(); ++i) at(w.fx, i) = cplx(at(w.xr, i), 0.0);
+  dwvfast(g.nfast(), w.fx, -1);
+}
+
+}  // namespace
+
+source_work::source_work(int mom)
+    : fx(mom), fx1(mom), xr(mom), bov(mom), bovn(mom), bos(mom), ran(mom), phsav(mom) {}
+
+void subfault_envelopes(const source_grid& g, double fc, int niter, source_work& w) {
+  fill_envelopes(envelope_of(fc), g.dt, g.nt, niter, w.bov, w.bovn);
+}
+
+bool window_holds_sample(const source_grid& g, int niter, const source_work& w) {
+  const std::vector<double>& window = niter >= 1 ? w.bovn : w.bov;
+  const auto end = window.begin() + g.nfast();
+  return std::any_of(window.begin(), end, [](double v) { return v != 0.0; });
+}
+
+void target_spectrum(const source_grid& g, const subfault_spectrum& s, double fphs, int& idum,
+                     source_work& w) {
+  for (int io = 1; io <= g.nom + 1; ++io) {
+    const double om = (io - 1) * g.dom;
+    const double f = om / (2 * pi);
+    const double ffc = f / s.fc;
+    const double sf = 1 / (1 + ffc * ffc);  // omega-squared source
+    const double ffmax = f / s.fmax;
+    const double p = 1 / std::sqrt(1 + std::pow(ffmax, 2 * s.pfmax));  // high cut at fmax
+    const double sa = sf * p;
+    at(w.bos, io) = sa * (om * om);
+
+    double ran = 2 * pi * (ran0(idum) - 0.5);  // uniform in (-pi, pi)
+    double phsav = pi;
+    if (f < fphs) {
+      // Towards zero frequency the phase is damped towards 0.
+      const double s1 = std::sin(pi / 2 * f / fphs);
+      const double s2 = s1 * s1;
+      const double amp = s2 * s2;
+      ran = ran * amp;
+      phsav = pi * amp;
+    }
+    at(w.ran, io) = ran;
+    at(w.phsav, io) = phsav;
+    const double level = -(om * om) * sa;
+    at(w.fx, io) = cplx(level * std::cos(ran), level * -std::sin(ran));
+    at(w.fx1, io) = at(w.fx, io);
+  }
+}
+
+void impose_target_amplitude(int nom, source_work& w) {
+  for (int k = 1; k <= nom + 1; ++k) {
+    cplx& v = at(w.fx, k);
+    const double mod = modulus(v);
+    if (mod == 0) {
+      // No phase to keep: the bin takes the target with its initial phase.
+      v = at(w.fx1, k);
+    } else {
+      const double target = modulus(at(w.fx1, k));
+      v = cplx(target * v.real() / mod, target * v.imag() / mod);
+    }
+  }
+}
+
+void normalise_spectrum(const source_grid& g, source_work& w) {
+  series_to_spectrum(g, w);
+  for (int k = 1; k <= g.nom + 1; ++k) at(w.fx, k) = g.dt * at(w.fx, k);
+  double sfx = 0, sbos = 0;
+  for (int k = 1; k <= g.nom; ++k) {
+    sfx += modulus(at(w.fx, k));
+    sbos += at(w.bos, k);
+  }
+  const double sratio = sbos / sfx;
+  for (int k = 1; k <= g.nom; ++k) at(w.fx, k) = sratio * at(w.fx, k);
+}
+
+void moment_rate_set(const source_grid& g, const subfault_spectrum& s, double fphs, int niter,
+                     int& idum, source_work& w, std::span<double> rate, std::span<cplx> frate) {
+  const int nfast = g.nfast();
+  const double dur = g.dur();
+
+  target_spectrum(g, s, fphs, idum, w);
+  hermitian_completion(g, w);
+  windowed_series(g, w.bov, w);  // the first pass uses the untapered envelope
+
+  // Alternate: the target amplitude in frequency, the window in time.
+  for (int iter = 1; iter <= niter; ++iter) {
+    series_to_spectrum(g, w);
+    impose_target_amplitude(g.nom, w);
+    hermitian_completion(g, w);
+    windowed_series(g, w.bovn, w);
+  }
+
+  normalise_spectrum(g, w);
+  at(w.fx, 1) = 0;  // zero mean
+  hermitian_completion(g, w);
+  dwvfast(nfast, w.fx, +1);
+  for (int i = 1; i <= nfast; ++i) at(w.xr, i) = at(w.fx, i).real() / dur;
+
+  for (int i = 1; i <= nfast; ++i) rate[static_cast<std::size_t>(i - 1)] = at(w.xr, i);
+  series_to_spectrum(g, w);
+  // The transform above has the negative exponent; frate has the positive one.
+  for (int k = 1; k <= g.nom + 1; ++k)
+    frate[static_cast<std::size_t>(k - 1)] = g.dt * std::conj(at(w.fx, k));
+}
+
+// ---------------------------------------------------------------------------
+// The stage.
+
+void boore(model& m, textio::units& io, int mom, [[maybe_unused]] int mfl, array3<cplx>& frate,
+           array3<double>& rate) {
+  double& fphs = m.radiation.fphs;
+  int& niter = m.nboore.niter;
+  int& idum = m.nboore.idum;
+
+  io.skip_record(7);
+  io.skip_record(7);
+  io.read_list(7, {fphs, niter, idum});
+  write_boore_log(io, fphs, niter, idum);
+  if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(7), idum);
+
+  const source_grid g{m.ntime.nt, m.time.dt, m.freq.dom, m.freq.nom};
+  source_work w(mom);
+
+  open_phase_file(io);
+  for (int j = 1; j <= m.iflt.nf; ++j) {
+    write_subfault_progress(io, j);
+    subfault_envelopes(g, m.flt.fc(j), niter, w);
+    write_envelope_file(io, g, w);
+    if (!window_holds_sample(g, niter, w)) reject_empty_window(io, j, m.flt.fc(j), g.dt);
+
+    const subfault_spectrum s{m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)};
+    for (int irnd = 1; irnd <= 2; ++irnd) {
+      moment_rate_set(g, s, fphs, niter, idum, w,
+                      std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
+                      std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1())));
+      if (j == 1 && irnd == 1) write_phase_rows(io, g, w);
+    }
+  }
+  close_phase_file(io);
+  write_summary_files(io, g, m.iflt.nf, w, frate, rate);
+}
 
 }  // namespace varod

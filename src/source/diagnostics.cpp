@@ -1,0 +1,138 @@
+#include "source/diagnostics.h"
+
+#include <cmath>
+#include <vector>
+
+#include "model/complex_div.h"
+
+namespace varod {
+
+namespace {
+
+const double pi = 4 * std::atan(1.0);
+
+constexpr int console = 6;
+constexpr int log = 10;
+constexpr int env_unit = 20;
+constexpr int phase_unit = 21;
+constexpr int acc_unit = 22;
+constexpr int amp_unit = 23;
+
+// Frequency (Hz) of index k.
+double frequency(const source_grid& g, int k) { return (k - 1) * g.dom / (2 * pi); }
+
+// Writes the same list-directed records to the log, then to the console.
+void log_and_console(textio::units& io, std::initializer_list<textio::list_item> first,
+                     std::initializer_list<textio::list_item> second) {
+  for (int unit : {log, console}) {
+    io.write_list(unit, first);
+    io.write_list(unit, second);
+  }
+}
+
+}  // namespace
+
+void write_boore_log(textio::units& io, double fphs, int niter, int idum) {
+  io.write_list(log, {});
+  io.write_list(log, {"From subroutine Boore:"});
+  io.write_list(log, {"  Upper Limit Freq. for Random Phases (Hz) ", fphs});
+  io.write_list(log, {"  Number of Iterrations =", niter});
+  io.write_list(log, {"  Initial Random Number (1-999) =", idum});
+}
+
+void open_phase_file(textio::units& io) {
+  // The console names the file differently from the name it is created under.
+  io.write_list(console, {"  One Example of Phase Spectra is stored in phase.csv"});
+  io.open(phase_unit, "Source(No.1)-phase.csv");
+  io.write_list(phase_unit, {"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"});
+  io.write_list(console, {"  Now calculating moment-rates for all the sub-faults!"});
+}
+
+void write_phase_rows(textio::units& io, const source_grid& g, const source_work& w) {
+  for (int k = 1; k <= g.nom + 1; ++k) {
+    const double phsav = w.phsav[static_cast<std::size_t>(k - 1)];
+    io.write_list(phase_unit, {frequency(g, k), ",", w.ran[static_cast<std::size_t>(k - 1)], ",",
+                               phsav, ",", -phsav});
+  }
+}
+
+void close_phase_file(textio::units& io) { io.close(phase_unit); }
+
+void write_subfault_progress(textio::units& io, int j) {
+  io.write_list(console, {" Fault No. =", j});
+}
+
+void write_envelope_file(textio::units& io, const source_grid& g, const source_work& w) {
+  static const textio::format row(R"f((F12.4,",",E12.4,",",E12.4,","))f");
+  io.write_list(console, {"Boore Envelope Function is stored in boore-env.csv"});
+  io.open(env_unit, "boore-env.csv");
+  io.write_list(env_unit, {"time,", "boore,", "envelope"});
+  for (int i = 2; i <= g.nt; ++i) {
+    const auto s = static_cast<std::size_t>(i - 1);
+    io.write_formatted(env_unit, row, {(i - 1) * g.dt, w.bov[s], w.bovn[s]});
+  }
+  io.close(env_unit);
+}
+
+void write_summary_files(textio::units& io, const source_grid& g, int nf, const source_work& w,
+                         const array3<cplx>& frate, const array3<double>& rate) {
+  static const textio::format acc_header(R"f(("time(sec)",300(",Sub-Fault No.",I3)))f");
+  static const textio::format acc_row(R"f((F8.4,300(",",E17.5)))f");
+  static const textio::format amp_header(
+      R"f(("freq.(Hz),Theory for the last sub-fault",300(",Sub-Fault No.",I3)))f");
+  static const textio::format amp_row(R"f((F8.4,",",E15.7,300(",",E15.7)))f");
+
+  std::vector<textio::fmt_item> items;
+  items.reserve(static_cast<std::size_t>(nf) + 2);
+  auto write_header = [&](int unit, const textio::format& fmt) {
+    items.clear();
+    for (int j = 1; j <= nf; ++j) items.emplace_back(j);
+    io.write_formatted(unit, fmt, items);
+  };
+
+  io.write_list(console, {});
+  io.write_list(console, {"  Two sets of the double derivatives of the normalized"});
+  io.write_list(console, {"  moment rates are stored in"});
+  io.write_list(console, {"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"});
+  for (int irnd = 1; irnd <= 2; ++irnd) {
+    io.open(acc_unit, irnd == 1 ? "Moment-Rate-Acc-1.csv" : "Moment-Rate-Acc-2.csv");
+    write_header(acc_unit, acc_header);
+    for (int i = 1; i <= g.nfast(); ++i) {
+      items.clear();
+      items.emplace_back((i - 1) * g.dt);
+      for (int j = 1; j <= nf; ++j) items.emplace_back(rate(i, j, irnd));
+      io.write_formatted(acc_unit, acc_row, items);
+    }
+    io.close(acc_unit);
+  }
+
+  // Again the console names the files differently from their real names.
+  io.write_list(console, {"  Two-sets of Fourier amp. of moment-rates are stored"});
+  io.write_list(console, {"  in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"});
+  for (int irnd = 1; irnd <= 2; ++irnd) {
+    io.open(amp_unit, irnd == 1 ? "Moment-Rate-AccAmp-1.csv" : "Moment-Rate-AccAmp-2.csv");
+    write_header(amp_unit, amp_header);
+    for (int k = 1; k <= g.nom + 1; ++k) {
+      items.clear();
+      items.emplace_back(frequency(g, k));
+      items.emplace_back(w.bos[static_cast<std::size_t>(k - 1)]);
+      for (int j = 1; j <= nf; ++j) items.emplace_back(modulus(frate(k, j, irnd)));
+      io.write_formatted(amp_unit, amp_row, items);
+    }
+    io.close(amp_unit);
+  }
+}
+
+void reject_phase_seed(textio::units& io, long record, int idum) {
+  log_and_console(io, {"from Boore: the initial random number of record", static_cast<int>(record)},
+                  {" leaves the generator where every draw is 0 (idum =", idum, ") !!!!!!"});
+  throw textio::stop_run{};
+}
+
+void reject_empty_window(textio::units& io, int j, double fc, double dt) {
+  log_and_console(io, {"from Boore: the window of sub-fault", j, " holds no sample"},
+                  {" (fc =", fc, " Hz, dt =", dt, " s) !!!!!!"});
+  throw textio::stop_run{};
+}
+
+}  // namespace varod

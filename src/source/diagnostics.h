@@ -1,0 +1,41 @@
+#pragma once
+
+// What the stochastic source tells while it works: its block in the
+// parameter log (unit 10), progress lines on the console (unit 6), and the
+// comma-separated files of one example of the random phases (unit 21), the
+// envelopes of a sub-fault (unit 20), both sets of series of every sub-fault
+// (unit 22) and their Fourier amplitudes beside the target (unit 23).
+
+#include "model/model.h"
+#include "source/moment_rate.h"
+#include "textio/units.h"
+
+namespace varod {
+
+// The option record as read, before any draw.
+void write_boore_log(textio::units& io, double fphs, int niter, int idum);
+
+// Console lines and Source(No.1)-phase.csv opened with its header.
+void open_phase_file(textio::units& io);
+// One row per frequency index 1..nom+1 of the set just made: f, ran, +-phsav.
+void write_phase_rows(textio::units& io, const source_grid& g, const source_work& w);
+void close_phase_file(textio::units& io);
+
+// " Fault No. =" j.
+void write_subfault_progress(textio::units& io, int j);
+
+// boore-env.csv anew, with the envelopes of the current sub-fault at
+// samples 2..nt (the file left after the run shows the last sub-fault).
+void write_envelope_file(textio::units& io, const source_grid& g, const source_work& w);
+
+// Moment-Rate-Acc-1/2.csv (rate of both sets) and Moment-Rate-AccAmp-1/2.csv
+// (|frate| of both sets beside bos of the last sub-fault), with their
+// console lines.
+void write_summary_files(textio::units& io, const source_grid& g, int nf, const source_work& w,
+                         const array3<cplx>& frate, const array3<double>& rate);
+
+// Rejections: the message on the log and the console, then textio::stop_run.
+[[noreturn]] void reject_phase_seed(textio::units& io, long record, int idum);
+[[noreturn]] void reject_empty_window(textio::units& io, int j, double fc, double dt);
+
+}  // namespace varod
