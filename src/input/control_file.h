@@ -1,15 +1,22 @@
 #pragma once
 
 #include "model/model.h"
+#include "source/moment_rate.h"
 #include "textio/units.h"
 
 namespace varod {
+
+// The stage that makes the moment rates. It reads its own option record from
+// the open control file (unit 7) and fills frate and rate.
+using source_stage = void (*)(model&, textio::units&, int, int, array3<cplx>&, array3<double>&);
 
 // The input stage: asks for the control file's name, reads the file from
 // start to end, echoes it to the console and the parameter log, builds the
 // fault model and the spectral set-up, and in the middle hands the open file
 // to the stochastic source, which fills frate and rate. Writes F-func.csv.
+// A limit check or a rejected value writes its message and throws
+// textio::stop_run; a failed read or write throws textio::io_failure.
 void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>& frate,
-           array3<double>& rate);
+           array3<double>& rate, source_stage stochastic_source = boore);
 
 }  // namespace varod
