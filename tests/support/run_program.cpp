@@ -1,0 +1,68 @@
+#include "support/run_program.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace varod::testing {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put_file(const fs::path& dir, const std::string& name, const std::string& text) {
+  std::ofstream out(dir / name, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + (dir / name).string());
+}
+
+fs::path fresh_directory() {
+  std::string pattern = (fs::temp_directory_path() / "varod-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::string program_run::file(const std::string& name) const { return read_file(dir / name); }
+bool program_run::has(const std::string& name) const { return fs::exists(dir / name); }
+
+namespace {
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+}  // namespace
+
+program_run run_in(const fs::path& dir, const std::string& keyboard, const std::string& binary,
+                   const std::string& env_prefix) {
+  put_file(dir, ".keyboard", keyboard);
+  const std::string cmd = "cd " + quoted(dir.string()) + " && " + env_prefix + " " +
+                          quoted(binary) + " < .keyboard > .stdout 2> .stderr";
+  const int raw = std::system(cmd.c_str());
+  program_run r;
+  r.dir = dir;
+  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  r.out = read_file(dir / ".stdout");
+  r.err = read_file(dir / ".stderr");
+  return r;
+}
+
+program_run run_varod(const std::string& control_text, const std::string& env_prefix) {
+  const fs::path dir = fresh_directory();
+  put_file(dir, "control.csv", control_text);
+  return run_in(dir, "control.csv\n", varod_binary(), env_prefix);
+}
+
+std::string varod_binary() { return VAROD2009_BINARY; }
+fs::path source_dir() { return VAROD_SOURCE_TREE; }
+
+}  // namespace varod::testing

@@ -1,0 +1,42 @@
+#pragma once
+
+// Runs the real program as a user would: in a fresh temporary directory,
+// with the keyboard answer on standard input, capturing both output streams.
+
+#include <filesystem>
+#include <string>
+
+namespace varod::testing {
+
+struct program_run {
+  std::filesystem::path dir;  // working directory of the run, kept for inspection
+  int status = -1;            // exit status, or 128 + signal number
+  std::string out;            // standard output
+  std::string err;            // standard error
+  std::string file(const std::string& name) const;  // contents of a file the run left ("" if none)
+  bool has(const std::string& name) const;
+};
+
+// A fresh empty directory under the system's temporary directory.
+std::filesystem::path fresh_directory();
+
+// Writes text to dir/name.
+void put_file(const std::filesystem::path& dir, const std::string& name, const std::string& text);
+
+// Reads a whole file; "" when it does not exist.
+std::string read_file(const std::filesystem::path& path);
+
+// Runs `binary` in dir with `keyboard` on standard input. Extra environment
+// assignments (e.g. "OMP_NUM_THREADS=1") may be given as a shell prefix.
+program_run run_in(const std::filesystem::path& dir, const std::string& keyboard,
+                   const std::string& binary, const std::string& env_prefix = "");
+
+// Runs varod2009 in a fresh directory on a control file given as text, typing
+// its name "control.csv" at the prompt.
+program_run run_varod(const std::string& control_text, const std::string& env_prefix = "");
+
+// Path of the varod2009 binary under test, and of the source tree.
+std::string varod_binary();
+std::filesystem::path source_dir();
+
+}  // namespace varod::testing
