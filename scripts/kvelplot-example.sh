@@ -23,6 +23,6 @@ if [[ ! -f example-run/grfault.axyz ]]; then
   exit 1
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROD_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target kvelplot
-build/src/kvelplot/kvelplot "$@" example-run/grfault.axyz
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVAROD_TESTS=OFF -DVAROD_KVELPLOT=ON >/dev/null
+cmake --build build-run -j"$(nproc)" --target kvelplot
+build-run/src/kvelplot/kvelplot "$@" example-run/grfault.axyz

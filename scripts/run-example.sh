@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 top=$(pwd)
 control=$(realpath "${1:-examples/tavra2x-in.csv}")
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROD_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target varod2009
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVAROD_TESTS=OFF >/dev/null
+cmake --build build-run -j"$(nproc)" --target varod2009
 
 mkdir -p example-run
 cd example-run
 # The program asks for the control file's name at its prompt.
-echo "$control" | "$top/build/src/driver/varod2009"
+echo "$control" | "$top/build-run/src/driver/varod2009"
 echo
 echo "Results are in $top/example-run: grfault.axyz (spectra), fort.10 (parameter log) and the CSV diagnostics."

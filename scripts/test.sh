@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROD_WERROR=ON)
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROD_WERROR=ON -DVAROD_TESTS=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   build=build-sanitize
   options+=(-DVAROD_SANITIZE=ON)
