@@ -25,8 +25,11 @@ using namespace varod::kvelplot;
 
 namespace {
 
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
+// Exit statuses, as for varod2009: a command line or a file that cannot be
+// used is rejected input; a file that cannot be read or written is a failed
+// input or output operation.
+constexpr int kRejected = 1;
+constexpr int kIoFailure = 2;
 
 std::string point_label(const point_id& id) {
   std::string s = "Point " + std::to_string(id.number);
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
     o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const usage_error& e) {
     std::cerr << "kvelplot: " << e.what() << "\nTry 'kvelplot --help'.\n";
-    return kUsage;
+    return kRejected;
   }
   if (o.help) {
     std::cout << usage_text();
@@ -182,9 +185,12 @@ int main(int argc, char** argv) {
     return run(o);
   } catch (const usage_error& e) {
     std::cerr << "kvelplot: " << e.what() << "\n";
-    return kUsage;
+    return kRejected;
+  } catch (const input_error& e) {
+    std::cerr << "kvelplot: " << e.what() << "\n";
+    return kRejected;
   } catch (const std::exception& e) {
     std::cerr << "kvelplot: " << e.what() << "\n";
-    return kFailure;
+    return kIoFailure;
   }
 }

@@ -119,8 +119,8 @@ Output, in DIR:
   fourier.png          Fourier amplitude of acceleration of all points
   psa.png              PSA curves of all points
 
-Exit status: 0 on success, 1 when the input cannot be used or an output file
-cannot be written, 2 for a command line that cannot be followed.
+Exit status: 0 on success, 1 when the command line or the input cannot be
+used, 2 when a file cannot be read or written.
 )";
 }
 

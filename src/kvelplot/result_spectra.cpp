@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include "kvelplot/result_spectra.h"
 
 #include <charconv>
@@ -160,7 +162,7 @@ result_spectra read_result_spectra(std::istream& in, const std::string& name) {
 
 result_spectra read_result_spectra(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw input_error(path.string() + ": cannot open the result file");
+  if (!in) throw read_error(path.string() + ": cannot open the result file: " + std::strerror(errno));
   return read_result_spectra(in, path.string());
 }
 

@@ -15,6 +15,11 @@ struct input_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file that cannot be opened or read at all.
+struct read_error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // The three-component spectra of one observation point: x[k-1], y[k-1],
 // z[k-1] at w = k*dom for k = 1..nom (zero below io1).
 struct point_spectra {

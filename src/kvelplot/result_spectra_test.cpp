@@ -105,8 +105,8 @@ TEST(ResultSpectra, RejectsMalformedFilesNamingTheRecord) {
   }
 }
 
-TEST(ResultSpectra, MissingFileIsAnInputError) {
-  EXPECT_THROW(read_result_spectra(std::filesystem::path("no/such/grfault.axyz")), input_error);
+TEST(ResultSpectra, MissingFileIsAReadFailure) {
+  EXPECT_THROW(read_result_spectra(std::filesystem::path("no/such/grfault.axyz")), read_error);
 }
 
 TEST(ResultSpectra, FirstIndexAboveOneLeavesTheLowerBinsZero) {

@@ -313,10 +313,13 @@ TEST_F(KvelplotRun, RefusesWhatItCannotUseAndWritesNothing) {
   {
     const fs::path dir = scratch("usage");
     const outcome o = run("'" + (dir / "grfault.axyz").string() + "' --points 99", dir);
-    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("no point 99"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(dir / "kvelplot"));
-    EXPECT_EQ(run("--colour", dir).status, 2);
+    EXPECT_EQ(run("--colour", dir).status, 1);
+    const outcome missing = run("'" + (dir / "absent.axyz").string() + "' --sign changed", dir);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("absent.axyz: cannot open"), std::string::npos) << missing.err;
     const outcome h = run("--help", dir);
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("Usage: kvelplot"), std::string::npos);
