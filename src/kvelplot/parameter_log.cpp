@@ -8,16 +8,11 @@
 #include <string_view>
 
 #include "kvelplot/result_spectra.h"
+#include "kvelplot/text.h"
 
 namespace varod::kvelplot {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 std::optional<int> leading_int(std::string_view s) {
   s = trim(s);

@@ -1,21 +1,17 @@
-#include <cerrno>
-#include <cstring>
 #include "kvelplot/result_spectra.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+
+#include "kvelplot/text.h"
 
 namespace varod::kvelplot {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 // Columns [first, first+width) of a record (0-based), blank where the record is short.
 std::string_view field(std::string_view record, std::size_t first, std::size_t width) {
