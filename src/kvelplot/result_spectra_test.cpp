@@ -13,7 +13,7 @@ using cd = std::complex<double>;
 
 std::string fixture(const std::string& name) {
   const char* root = std::getenv("VAROD_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tests/kvelplot/" + name;
+  return std::string(root ? root : ".") + "/tests/reference/" + name;
 }
 
 // Header, count, three empty records, then one point of three frequencies:
@@ -51,7 +51,7 @@ TEST(ResultSpectra, ReadsTheFixedColumns) {
 }
 
 TEST(ResultSpectra, ReadsAWholeRunAndToleratesLineEndsAndTrailingBlankLines) {
-  const auto r = read_result_spectra(std::filesystem::path(fixture("ref01/grfault.axyz")));
+  const auto r = read_result_spectra(std::filesystem::path(fixture("ref01_small/grfault.axyz")));
   EXPECT_EQ(r.nom, 256);
   ASSERT_EQ(r.points.size(), 3u);
   EXPECT_EQ(r.points[0].x[0], cd(-0.41577e-2, -0.69580e-2));
