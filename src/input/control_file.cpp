@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/fault_model.h"
+#include "input/finite_checks.h"
 #include "input/rejection.h"
 #include "input/spectral_setup.h"
 #include "source/random.h"
@@ -155,6 +156,17 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   }
 
   set_up_fault(m, io, in);
+  // The moment rate of a sub-fault is scaled to its target spectrum: a
+  // spectrum that the high cut or the corner removes from the whole grid, or
+  // that overflows on it, cannot be scaled.
+  for (int k = 1; k <= c.nf; ++k) {
+    const double sum = source_spectrum_sum(m.freq, f.fc(k), f.fmax(k), f.pfmax(k));
+    if (sum > 0 && std::isfinite(sum)) continue;
+    reject(io, {{"Record", static_cast<int>(in.row_record(k)), " (sub-fault", k, "): fc =", f.fc(k),
+                 ", fmax =", f.fmax(k), ", pfmax =", f.pfmax(k)},
+                {" leave no finite moment-rate spectrum between", m.freq.dom / pi2, " and",
+                 m.freq.nom * m.freq.dom / pi2, " Hz !!!!!!"}});
+  }
 
   // --- the stochastic source reads its own record ---------------------------
   stochastic_source(m, io, mom, mfl, frate, rate);
@@ -220,6 +232,15 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
                "): (X,Y,Z) =", o.xo(n), o.yo(n), o.zo(n)},
               {" is the centre of sub-fault", k, ", where the Green function is singular !!!!!!"}});
     }
+  }
+
+  // Velocities, Q and distances far out of range overflow the response.
+  const infinite_wave w = first_infinite_wave(m);
+  if (w.n != 0) {
+    reject(io, {{"Record", static_cast<int>(point_record(w.n)), " (observation point", w.n,
+                 "): the waves from sub-fault", w.k},
+                {" are not finite at", w.f, " Hz, distance", w.r, " m: check vp, vs, qp, fp,"},
+                {" qs, fs (record 8) and the coordinates !!!!!!"}});
   }
 
   io.close(control);
