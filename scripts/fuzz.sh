@@ -38,7 +38,7 @@ for t in "${targets[@]}"; do
   echo "fuzzing $t for $seconds s"
   # Absolute paths: the whole-run target works in its own scratch folder.
   if ! "$build/fuzz/${t}_fuzz" "$corpus" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-      -max_len=65536 -jobs=1 -workers=1 -print_final_stats=1 -dict=fuzz/control.dict \
+      -max_len=65536 -print_final_stats=1 -dict=fuzz/control.dict \
       -artifact_prefix="$build/artifacts/${t}-" 2>"$build/$t.log"; then
     status=1
     tail -n 60 "$build/$t.log"
