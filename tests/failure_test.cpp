@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -252,6 +253,8 @@ struct interrupt_case {
   bool in_source;       // the phase file was still being written
 };
 
+void PrintTo(const interrupt_case& c, std::ostream* os) { *os << c.name; }
+
 class Interrupt : public ::testing::TestWithParam<interrupt_case> {};
 
 TEST_P(Interrupt, EndsWithItsMessageAndStatus1AndKeepsTheEarlierFiles) {
@@ -338,6 +341,8 @@ struct strange_case {
   std::string detail = "";                   // also on the error stream
   launch how = {};
 };
+
+void PrintTo(const strange_case& c, std::ostream* os) { *os << c.name; }
 
 class StrangeInput : public ::testing::TestWithParam<strange_case> {};
 

@@ -108,7 +108,12 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   io.write_list(console, {"  Fault L and W (m) =", in.slength, in.dwidth});
   io.write_list(console, {"  Numbers of sub-fault along L and W =", c.nl, c.nw});
   c.nf = subfault_count(c.nl, c.nw);
-  if (c.nf > mfl) reject(io, {{" NF.GT.MFL !!!!!!"}});
+  // The historical line, then one that says which record and values.
+  if (c.nf > mfl) {
+    reject(io, {{" NF.GT.MFL !!!!!!"},
+                {"Record", static_cast<int>(rec11), ": nl =", c.nl, ", nw =", c.nw,
+                 ": nl*nw must be at most", mfl, " !!!!!!"}});
+  }
   f.sublen = in.slength / c.nl;
   f.subwid = in.dwidth / c.nw;
 
@@ -209,7 +214,8 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   log_point_count(m, io);
   if (o.nob > mob) {
     io.write_list(log, {" NOB>NMOB !!!!!!!!!!!!!"});
-    throw textio::stop_run{};
+    reject_value(io, rec_nob, "number of observation points", o.nob,
+                 (" is above the limit " + std::to_string(mob) + " !!!!!!").c_str());
   }
   skip(io, 1);
   array1<long, nc_obs> point_record;
