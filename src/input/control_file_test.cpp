@@ -357,6 +357,21 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"corner_frequency_zero",
                   {{21, "3,0.4,30.0,0.0,0.0,10.0,2.0"}},
                   msg(" Record 21 (sub-fault 3): corner frequency fc =  0. must be > 0 !!!!!!")},
+        // The high cut removes every frequency of the grid (0.09765625 to 25 Hz).
+        stop_case{"fmax_cuts_the_whole_band",
+                  {{21, "3,0.4,30.0,0.0,1.5,1e-300,2.0"}},
+                  msg(" Record 21 (sub-fault 3): fc =  1.5, fmax =  1.E-300, pfmax =  2.\n"
+                      "  leave no finite moment-rate spectrum between  0.09765625 and  25. Hz"
+                      " !!!!!!")},
+        // Strike 0 and dip 0 put sub-fault 1's centre at (1000, -500, 6000),
+        // 6000 m below point 1.
+        stop_case{"waves_overflow",
+                  {{8, "2.7,1e-300,150.0,0.6,3500.0,100.0,0.7"},
+                   {13, "0.2,0.0,0.0,2700.0,0.05,211"},
+                   {42, "1,1000.0,-500.0,0.0"}},
+                  msg(" Record 42 (observation point 1): the waves from sub-fault 1\n"
+                      "  are not finite at  0.09765625 Hz, distance  6000. m: check vp, vs, qp, fp,\n"
+                      "  qs, fs (record 8) and the coordinates !!!!!!")},
         stop_case{"tlc_overflows",
                   {{31, "1,1e308"}},
                   msg(" Record 31: TLc =  1.E+308 is too large: om*TLc overflows !!!!!!")},
