@@ -71,6 +71,7 @@ struct launch {
   bool ignore_interrupts = false;  // started with SIGINT ignored
   bool as_nobody = false;          // when run as root: as the unprivileged user
   bool close_keyboard = false;     // standard input closed
+  bool broken_console = false;     // standard output a pipe nobody reads
   std::string console = ".stdout"; // where standard output goes
 };
 
@@ -88,7 +89,13 @@ pid_t start(const fs::path& dir, const std::string& keyboard, const launch& how 
     const int in = ::open(".keyboard", O_RDONLY);
     if (in < 0 || ::dup2(in, 0) < 0) ::_exit(121);
   }
-  const int out = ::open(how.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int out = ::open(how.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (how.broken_console) {
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(126);
+    ::close(ends[0]);
+    out = ends[1];
+  }
   const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(122);
   if (how.file_size_limit >= 0) {
@@ -288,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
         interrupt_case{"KeyboardDuringSynthesis", SIGINT, "   Freq (%) =", "Interrupt\n", false},
         interrupt_case{"TerminationDuringSynthesis", SIGTERM, "   Freq (%) =", "Killed\n", false},
         // The phase file is open while the sub-faults are made.
-        interrupt_case{"KeyboardDuringSource", SIGINT, " Fault No. = 2\n", "Interrupt\n", true}),
+        interrupt_case{"KeyboardDuringSource", SIGINT, " Fault No. = 2\n", "Interrupt\n", true},
+        interrupt_case{"HangUpDuringSynthesis", SIGHUP, "   Freq (%) =", "Hangup\n", false}),
     [](const ::testing::TestParamInfo<interrupt_case>& i) { return std::string(i.param.name); });
 
 // Started in the background with interrupts ignored: they stay ignored, and
@@ -398,6 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
         strange_case{"ConsoleFull", "control.csv\n", small_control, 2,
                      "write: No space left on device", "apparent state: unit 6 (unnamed)\n",
                      {.console = "/dev/full"}},
+        strange_case{"ConsolePipeClosed", "control.csv\n", small_control, 2, "write: Broken pipe",
+                     "apparent state: unit 6 (unnamed)\n", {.broken_console = true}},
         // Runs that end normally.
         strange_case{"MegabyteHeading", "long.csv\n",
                      [] { return with_record(small_control(), 1, std::string(5 << 20, 'h')); }, 0,

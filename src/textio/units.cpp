@@ -1,6 +1,7 @@
 #include "textio/units.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,21 @@ std::size_t text_width(std::string_view format_text) {
   } catch (const std::invalid_argument&) {
   }
   return std::string::npos;
+}
+
+// make_temp_file with the stop signals held back, so that an interrupt
+// cannot fall between the creation of the file and its entry in the table
+// that the signal handler empties.
+bool make_registered_temp(const std::string& target, temp_file& t) {
+  sigset_t stops, old;
+  sigemptyset(&stops);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+  ::sigprocmask(SIG_BLOCK, &stops, &old);
+  const bool made = make_temp_file(target, t);
+  const int e = errno;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = e;
+  return made;
 }
 
 bool exists(const std::string& path) {
@@ -346,7 +362,7 @@ struct units::impl {
     if (u.dir == direction::none) {
       if (u.temp.path.empty()) {  // opened with status old
         u.source.reset();
-        if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
+        if (!make_registered_temp(u.path, u.temp)) throw system_error("open", errno);
       }
       u.fd = u.temp.fd;
       u.out.reserve(output_buffer + 4096);
@@ -413,7 +429,7 @@ void units::open(int unit, std::string_view name, open_status status) {
       if (::stat(u.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         throw system_error("open", EISDIR);
       }
-      if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
+      if (!make_registered_temp(u.path, u.temp)) throw system_error("open", errno);
       u.fd = u.temp.fd;
     }
   } catch (const transfer_error& e) {
