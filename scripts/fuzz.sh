@@ -43,7 +43,7 @@ for t in "${targets[@]}"; do
     status=1
     tail -n 60 "$build/$t.log"
   fi
-  grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb|Done)' "$build/$t.log" || true
-  grep -E '^#[0-9]+' "$build/$t.log" | tail -n 1 || true
+  # Executions and coverage (edges, features) of the run.
+  grep -E '^(#[0-9]+.*DONE|Done [0-9]+ runs)' "$build/$t.log" || true
 done
 exit $status
