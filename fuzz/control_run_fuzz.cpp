@@ -11,7 +11,9 @@
 // No output may hold NaN or infinity, no temporary file may be left behind,
 // and the moment rates and spectra must be finite numbers.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -50,13 +52,22 @@ void write_file(const fs::path& p, const std::uint8_t* data, std::size_t size) {
   fuzz_check(static_cast<bool>(f), "cannot write the control file");
 }
 
-// The scratch directory, made once; the process works inside it.
+// The scratch directory, made once; the process works inside it and removes
+// it at exit.
+char g_work[] = "/tmp/varod-fuzz-run-XXXXXX";
+
+void remove_work_dir() {
+  std::error_code ec;
+  fs::current_path("/", ec);
+  fs::remove_all(g_work, ec);
+}
+
 const fs::path& work_dir() {
   static const fs::path dir = [] {
-    char tmpl[] = "/tmp/varod-fuzz-run-XXXXXX";
-    fuzz_check(::mkdtemp(tmpl) != nullptr, "cannot make a scratch directory");
-    fs::current_path(tmpl);
-    return fs::path(tmpl);
+    fuzz_check(::mkdtemp(g_work) != nullptr, "cannot make a scratch directory");
+    fs::current_path(g_work);
+    std::atexit(remove_work_dir);
+    return fs::path(g_work);
   }();
   return dir;
 }
@@ -87,8 +98,10 @@ std::string last_line(const std::string& text) {
 
 // What every run must leave, whatever its end.
 void check_files(const fs::path& dir, const outcome& r) {
-  // The report's last line quotes the control file's record, whatever it holds.
-  const std::string report = r.error.substr(0, r.error.find("\nrecord "));
+  // The report's last line quotes a record of the control file, whatever it
+  // holds ("record N: ..." or, at the end of the file, "last record N: ...").
+  const std::string report =
+      r.error.substr(0, std::min(r.error.find("\nrecord "), r.error.find("\nlast record ")));
   for (const std::string* s : {&r.console, &report}) {
     fuzz_check(s->find("NaN") == std::string::npos, "NaN on the console or the error stream");
     fuzz_check(s->find("Infinity") == std::string::npos, "infinity on the console");

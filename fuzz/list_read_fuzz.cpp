@@ -197,6 +197,7 @@ void check_tokens(std::string_view text) {
 // ---------------------------------------------------------------------------
 // The layer on the bytes as a file.
 
+// A folder for the file, removed when the process ends.
 struct scratch {
   std::string dir, path;
   scratch() {
@@ -204,6 +205,10 @@ struct scratch {
     fuzz_check(::mkdtemp(tmpl) != nullptr, "cannot make a scratch directory");
     dir = tmpl;
     path = dir + "/control.csv";
+  }
+  ~scratch() {
+    ::unlink(path.c_str());
+    ::rmdir(dir.c_str());
   }
 };
 
