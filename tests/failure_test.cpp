@@ -5,6 +5,7 @@
 // fatal report (2), and the earlier result file must survive every failure.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,6 +76,9 @@ struct launch {
   std::string console = ".stdout"; // where standard output goes
 };
 
+// Exit status of the child when the program could not be started.
+constexpr int cannot_start = 125;
+
 // Starts the program in dir with `keyboard` typed; returns its process id.
 pid_t start(const fs::path& dir, const std::string& keyboard, const launch& how = {}) {
   put_file(dir, ".keyboard", keyboard);
@@ -104,10 +108,10 @@ pid_t start(const fs::path& dir, const std::string& keyboard, const launch& how 
   }
   if (how.ignore_interrupts) ::signal(SIGINT, SIG_IGN);
   if (how.as_nobody && ::geteuid() == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(124);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(124);
   }
   ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-  ::_exit(125);
+  ::_exit(cannot_start);
 }
 
 // Exit status, or 128 + the signal that ended the process.
@@ -195,6 +199,7 @@ TEST(ReadOnlyFolder, TheFirstOutputFileFailsAndTheEarlierResultStays) {
   fs::permissions(dir, read_and_enter);
   const auto r = run(dir, "control.csv\n", {.as_nobody = true});
   fs::permissions(dir, fs::perms::owner_all);
+  if (r.status == cannot_start) GTEST_SKIP() << "the build folder is closed to unprivileged users";
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(first_line(r.err), "open: Permission denied");
   EXPECT_NE(r.err.find("apparent state: unit 21 named Source(No.1)-phase.csv\n"),
