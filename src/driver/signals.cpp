@@ -18,7 +18,7 @@ void say(const char* text) {
 }
 
 void on_stop_signal(int sig) {
-  say(sig == SIGINT ? "Interrupt\n" : "Killed\n");
+  say(sig == SIGINT ? "Interrupt\n" : sig == SIGHUP ? "Hangup\n" : "Killed\n");
   textio::unlink_temporaries();
   _exit(exit_stopped);
 }
@@ -46,9 +46,14 @@ void install(int sig, void (*handler)(int), bool keep_if_ignored) {
 void install_signal_handlers() {
   install(SIGINT, on_stop_signal, true);
   install(SIGTERM, on_stop_signal, false);
+  // The terminal closed: a stop like the others (nohup leaves it ignored).
+  install(SIGHUP, on_stop_signal, true);
   install(SIGFPE, on_fatal_signal, false);
   install(SIGABRT, on_fatal_signal, false);
   ::signal(SIGXFSZ, SIG_IGN);
+  // A console piped into a program that quit: the write fails with EPIPE and
+  // the run ends with the fatal report, its temporaries removed.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace varod

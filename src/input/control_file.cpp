@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/fault_model.h"
+#include "input/finite_checks.h"
 #include "input/rejection.h"
 #include "input/spectral_setup.h"
 #include "source/random.h"
@@ -107,7 +108,12 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   io.write_list(console, {"  Fault L and W (m) =", in.slength, in.dwidth});
   io.write_list(console, {"  Numbers of sub-fault along L and W =", c.nl, c.nw});
   c.nf = subfault_count(c.nl, c.nw);
-  if (c.nf > mfl) reject(io, {{" NF.GT.MFL !!!!!!"}});
+  // The historical line, then one that says which record and values.
+  if (c.nf > mfl) {
+    reject(io, {{" NF.GT.MFL !!!!!!"},
+                {"Record", static_cast<int>(rec11), ": nl =", c.nl, ", nw =", c.nw,
+                 ": nl*nw must be at most", mfl, " !!!!!!"}});
+  }
   f.sublen = in.slength / c.nl;
   f.subwid = in.dwidth / c.nw;
 
@@ -155,6 +161,17 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   }
 
   set_up_fault(m, io, in);
+  // The moment rate of a sub-fault is scaled to its target spectrum: a
+  // spectrum that the high cut or the corner removes from the whole grid, or
+  // that overflows on it, cannot be scaled.
+  for (int k = 1; k <= c.nf; ++k) {
+    const double sum = source_spectrum_sum(m.freq, f.fc(k), f.fmax(k), f.pfmax(k));
+    if (sum > 0 && std::isfinite(sum)) continue;
+    reject(io, {{"Record", static_cast<int>(in.row_record(k)), " (sub-fault", k, "): fc =", f.fc(k),
+                 ", fmax =", f.fmax(k), ", pfmax =", f.pfmax(k)},
+                {" leave no finite moment-rate spectrum between", m.freq.dom / pi2, " and",
+                 m.freq.nom * m.freq.dom / pi2, " Hz !!!!!!"}});
+  }
 
   // --- the stochastic source reads its own record ---------------------------
   stochastic_source(m, io, mom, mfl, frate, rate);
@@ -197,7 +214,8 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   log_point_count(m, io);
   if (o.nob > mob) {
     io.write_list(log, {" NOB>NMOB !!!!!!!!!!!!!"});
-    throw textio::stop_run{};
+    reject_value(io, rec_nob, "number of observation points", o.nob,
+                 (" is above the limit " + std::to_string(mob) + " !!!!!!").c_str());
   }
   skip(io, 1);
   array1<long, nc_obs> point_record;
@@ -220,6 +238,15 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
                "): (X,Y,Z) =", o.xo(n), o.yo(n), o.zo(n)},
               {" is the centre of sub-fault", k, ", where the Green function is singular !!!!!!"}});
     }
+  }
+
+  // Velocities, Q and distances far out of range overflow the response.
+  const infinite_wave w = first_infinite_wave(m);
+  if (w.n != 0) {
+    reject(io, {{"Record", static_cast<int>(point_record(w.n)), " (observation point", w.n,
+                 "): the waves from sub-fault", w.k},
+                {" are not finite at", w.f, " Hz, distance", w.r, " m: check vp, vs, qp, fp,"},
+                {" qs, fs (record 8) and the coordinates !!!!!!"}});
   }
 
   io.close(control);

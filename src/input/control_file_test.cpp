@@ -273,14 +273,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The document's limit message, worded differently in the log.
         stop_case{"nom_above_limit",
                   {{5, "0.0001"}},
-                  msg("  NOM*2 > MOM !!!!!!!!!!!!!"),
+                  msg("  NOM*2 > MOM !!!!!!!!!!!!!\n"
+                      " Records 3 and 5: nom = nt*dt/tmin = 102400, above 4105 !!!!!!"),
                   " Num. of Omega, and Delta Omega (rad/sec) =*****"
                   " 0.6135923\n" +
-                      msg("  NOM*2 >M OM !!!!!!!!!!!!!")},
+                      msg("  NOM*2 >M OM !!!!!!!!!!!!!\n"
+                          " Records 3 and 5: nom = nt*dt/tmin = 102400, above 4105 !!!!!!")},
         stop_case{"nom_beyond_int",
                   {{5, "1e-300"}},
-                  msg("  NOM*2 > MOM !!!!!!!!!!!!!"),
-                  msg("  NOM*2 >M OM !!!!!!!!!!!!!")},
+                  msg("  NOM*2 > MOM !!!!!!!!!!!!!\n"
+                      " Records 3 and 5: nom = nt*dt/tmin = 2147483647, above 4105 !!!!!!"),
+                  msg("  NOM*2 >M OM !!!!!!!!!!!!!\n"
+                      " Records 3 and 5: nom = nt*dt/tmin = 2147483647, above 4105 !!!!!!")},
         stop_case{"nom_at_limit_then_grid",
                   {{3, "0.02,8211"}},
                   msg(" Records 3 and 5: dt =  0.02, nt = 8211, tmin =  0.04\n"
@@ -314,10 +318,16 @@ INSTANTIATE_TEST_SUITE_P(
         // 204 sub-faults: after the echo of the counts.
         stop_case{"nf_above_limit",
                   {{11, "4000.0,2000.0,204,1"}},
-                  "   Numbers of sub-fault along L and W = 204 1\n" + msg("  NF.GT.MFL !!!!!!"),
-                  msg("  NF.GT.MFL !!!!!!")},
+                  "   Numbers of sub-fault along L and W = 204 1\n" +
+                      msg("  NF.GT.MFL !!!!!!\n"
+                          " Record 11: nl = 204, nw = 1: nl*nw must be at most 203 !!!!!!"),
+                  msg("  NF.GT.MFL !!!!!!\n"
+                      " Record 11: nl = 204, nw = 1: nl*nw must be at most 203 !!!!!!")},
         stop_case{
-            "nf_overflowing_int", {{11, "4000.0,2000.0,100000,100000"}}, msg("  NF.GT.MFL !!!!!!")},
+            "nf_overflowing_int",
+            {{11, "4000.0,2000.0,100000,100000"}},
+            msg("  NF.GT.MFL !!!!!!\n"
+                " Record 11: nl = 100000, nw = 100000: nl*nw must be at most 203 !!!!!!")},
         stop_case{"vr_zero",
                   {{13, "0.2,35.0,50.0,0.0,0.05,211"}},
                   msg(" Record 13: rupture velocity vr =  0. must be > 0 !!!!!!")},
@@ -347,6 +357,21 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"corner_frequency_zero",
                   {{21, "3,0.4,30.0,0.0,0.0,10.0,2.0"}},
                   msg(" Record 21 (sub-fault 3): corner frequency fc =  0. must be > 0 !!!!!!")},
+        // The high cut removes every frequency of the grid (0.09765625 to 25 Hz).
+        stop_case{"fmax_cuts_the_whole_band",
+                  {{21, "3,0.4,30.0,0.0,1.5,1e-300,2.0"}},
+                  msg(" Record 21 (sub-fault 3): fc =  1.5, fmax =  1.E-300, pfmax =  2.\n"
+                      "  leave no finite moment-rate spectrum between  0.09765625 and  25. Hz"
+                      " !!!!!!")},
+        // Strike 0 and dip 0 put sub-fault 1's centre at (1000, -500, 6000),
+        // 6000 m below point 1.
+        stop_case{"waves_overflow",
+                  {{8, "2.7,1e-300,150.0,0.6,3500.0,100.0,0.7"},
+                   {13, "0.2,0.0,0.0,2700.0,0.05,211"},
+                   {42, "1,1000.0,-500.0,0.0"}},
+                  msg(" Record 42 (observation point 1): the waves from sub-fault 1\n"
+                      "  are not finite at  0.09765625 Hz, distance  6000. m: check vp, vs, qp, fp,\n"
+                      "  qs, fs (record 8) and the coordinates !!!!!!")},
         stop_case{"tlc_overflows",
                   {{31, "1,1e308"}},
                   msg(" Record 31: TLc =  1.E+308 is too large: om*TLc overflows !!!!!!")},
@@ -359,12 +384,16 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"nob_negative",
                   {{40, "-1"}},
                   msg(" Record 40: number of observation points = -1 must be >= 0 !!!!!!")},
-        // 52 points: the log holds the count line and the message; the
-        // console ends with the F-function note.
+        // 52 points: the log holds the count line and the historical line,
+        // then, as the console, the record and the value.
         stop_case{"nob_above_limit",
                   {{40, "52"}},
-                  "   F-function (No.1) is stored in F-func.csv\n",
-                  " TOTAL NUMBER OF OBSERVATION POINTS =    52\n\n  NOB>NMOB !!!!!!!!!!!!!\n"}),
+                  "   F-function (No.1) is stored in F-func.csv\n" +
+                      msg(" Record 40: number of observation points = 52 is above the limit 51"
+                          " !!!!!!"),
+                  " TOTAL NUMBER OF OBSERVATION POINTS =    52\n\n  NOB>NMOB !!!!!!!!!!!!!\n" +
+                      msg(" Record 40: number of observation points = 52 is above the limit 51"
+                          " !!!!!!")}),
     [](const testing::TestParamInfo<stop_case>& i) { return std::string(i.param.name); });
 
 // A point at a sub-fault centre. Strike 0 and dip 0 put the centres of

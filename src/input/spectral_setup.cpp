@@ -66,10 +66,15 @@ void set_up_grid(model& m, textio::units& io, int mom, long rec3, long rec5) {
 
   // The log and the console word this message differently.
   if (2LL * m.freq.nom > mom) {
+    const textio::list_item which[] = {"Records", static_cast<int>(rec3), " and",
+                                       static_cast<int>(rec5), ": nom = nt*dt/tmin =", m.freq.nom,
+                                       ", above", mom / 2, " !!!!!!"};
     io.write_list(10, {"from Indat:"});
     io.write_list(10, {" NOM*2 >M OM !!!!!!!!!!!!!"});
+    io.write_list(10, which);
     io.write_list(6, {"from Indat:"});
     io.write_list(6, {" NOM*2 > MOM !!!!!!!!!!!!!"});
+    io.write_list(6, which);
     throw textio::stop_run{};
   }
   if (!grid_fits_transform(nt, m.freq.nom)) {

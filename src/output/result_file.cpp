@@ -1,5 +1,7 @@
 #include "output/result_file.h"
 
+#include <cmath>
+
 #include "textio/format.h"
 
 namespace varod {
@@ -31,6 +33,21 @@ void otdat(model& m, textio::units& io, int /*mom*/, int /*mob*/, array2<cplx>& 
         conjugate(gz(k, iob));
       }
   }
+
+  // A sum that overflowed would be written as asterisks in a file that
+  // looks complete: refuse it, and keep the earlier result file.
+  for (int iob = 1; iob <= nob; ++iob)
+    for (int k = fr.io1; k <= fr.nom; ++k)
+      for (const cplx& c : {gx(k, iob), gy(k, iob), gz(k, iob)}) {
+        if (std::isfinite(c.real()) && std::isfinite(c.imag())) continue;
+        const double pi2 = 8 * std::atan(1.0);
+        for (int unit : {6, 10}) {
+          io.write_list(unit, {"from Otdat: the spectrum of observation point", iob, " at",
+                               k * fr.dom / pi2, " Hz"});
+          io.write_list(unit, {" is not a finite number: no result file is written !!!!!!"});
+        }
+        throw textio::stop_run{};
+      }
 
   io.open(8, "grfault.axyz", textio::open_status::unknown);
   io.write_formatted(8, head1, {fr.dom, fr.io1, fr.nom});

@@ -181,6 +181,23 @@ TEST_F(otdat_file, too_many_points_stop_before_the_file) {
   EXPECT_EQ(lines_of(read_file("grfault.axyz")).size(), 5u + 51u);
 }
 
+// A sum that overflowed must not become a file of asterisks that looks
+// complete: the run stops with its message and the earlier file stays.
+TEST_F(otdat_file, a_spectrum_that_is_not_finite_stops_before_the_file) {
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    write_file("grfault.axyz", "earlier run\n");
+    write_file("fort.10", "");
+    model m = grid(4, 2);
+    array2<cplx> gx(4, 2), gy(4, 2), gz(4, 2);
+    gy(3, 2) = cplx(1.0, bad);  // point 2 at the third frequency, 3*0.0976... Hz
+    EXPECT_TRUE(run(m, gx, gy, gz));
+    EXPECT_EQ(read_file("grfault.axyz"), "earlier run\n");
+    EXPECT_EQ(read_file("fort.10"),
+              " from Otdat: the spectrum of observation point 2 at  0.29296875 Hz\n"
+              "  is not a finite number: no result file is written !!!!!!\n");
+  }
+}
+
 TEST_F(otdat_file, rewrites_the_independent_run_ref02_identically) {
   // The spectra read back from the reference file, written again.
   const char* root = std::getenv("VAROD_SOURCE_DIR");

@@ -5,12 +5,18 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <string>
 
 #include "textio/transfer_error.h"
 
 namespace varod::textio {
 
 namespace {
+
+// A record longer than this is no text record (a device such as /dev/zero,
+// or a binary file without line ends): reading it whole would never end or
+// exhaust the memory. Megabyte-long records of a spreadsheet pass.
+constexpr std::size_t longest_record = std::size_t{64} << 20;
 
 void drop_carriage_return(std::string& rec) {
   if (!rec.empty() && rec.back() == '\r') rec.pop_back();
@@ -40,6 +46,10 @@ class fd_source final : public record_source {
       }
       rec.append(p, end_ - begin_);
       begin_ = end_;
+      if (rec.size() > longest_record) {
+        throw transfer_error{"read", "record longer than " + std::to_string(longest_record) +
+                                         " characters"};
+      }
     }
     drop_carriage_return(rec);
     unterminated = true;

@@ -1,6 +1,7 @@
 #include "textio/units.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,18 @@ constexpr std::size_t record_shown = 200;  // characters of a record in the repo
 
 enum class direction { none, input, output };
 
+// A record or a file name as the report shows it: at most record_shown characters, and
+// control characters (a binary file, an escape sequence) as '?', so that
+// the report cannot disturb the terminal.
+void append_shown(std::string& r, const std::string& rec) {
+  const std::size_t n = std::min(rec.size(), record_shown);
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(rec[k]);
+    r += (c < 0x20 && c != '\t') || c == 0x7f ? '?' : static_cast<char>(c);
+  }
+  if (rec.size() > record_shown) r += "...";
+}
+
 transfer_error system_error(const char* context, int err) {
   return transfer_error{context, std::strerror(err)};
 }
@@ -59,6 +72,21 @@ std::size_t text_width(std::string_view format_text) {
   } catch (const std::invalid_argument&) {
   }
   return std::string::npos;
+}
+
+// make_temp_file with the stop signals held back, so that an interrupt
+// cannot fall between the creation of the file and its entry in the table
+// that the signal handler empties.
+bool make_registered_temp(const std::string& target, temp_file& t) {
+  sigset_t stops, old;
+  sigemptyset(&stops);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+  ::sigprocmask(SIG_BLOCK, &stops, &old);
+  const bool made = make_temp_file(target, t);
+  const int e = errno;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = e;
+  return made;
 }
 
 bool exists(const std::string& path) {
@@ -245,7 +273,9 @@ struct units::impl {
     std::string r = e.context + ": " + e.reason + "\n";
     r += "apparent state: unit " + std::to_string(unit);
     if (u != nullptr && !u->name.empty()) {
-      r += " named " + u->name + "\n";
+      r += " named ";
+      append_shown(r, u->name);
+      r += '\n';
     } else {
       r += " (unnamed)\n";
     }
@@ -258,14 +288,14 @@ struct units::impl {
     }
     r += lately_writing ? "lately writing" : "lately reading";
     r += " sequential formatted external IO\n";
-    if (e.on_record && u != nullptr && !preconnected(unit) && u->recno > 0) {
-      r += "record " + std::to_string(u->recno) + ": ";
-      if (u->rec.size() > record_shown) {
-        r.append(u->rec, 0, record_shown);
-        r += "...";
-      } else {
-        r += u->rec;
-      }
+    // The record that the failure concerns: the one whose text failed, or,
+    // at the end of the file, the last one there was, so that the user sees
+    // how far the file was read.
+    if (u != nullptr && !preconnected(unit) && u->recno > 0 &&
+        (e.on_record || e.reason == "end of file")) {
+      r += e.on_record ? "record " : "last record ";
+      r += std::to_string(u->recno) + ": ";
+      append_shown(r, u->rec);
       r += '\n';
     }
     try {
@@ -332,7 +362,7 @@ struct units::impl {
     if (u.dir == direction::none) {
       if (u.temp.path.empty()) {  // opened with status old
         u.source.reset();
-        if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
+        if (!make_registered_temp(u.path, u.temp)) throw system_error("open", errno);
       }
       u.fd = u.temp.fd;
       u.out.reserve(output_buffer + 4096);
@@ -399,7 +429,7 @@ void units::open(int unit, std::string_view name, open_status status) {
       if (::stat(u.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         throw system_error("open", EISDIR);
       }
-      if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
+      if (!make_registered_temp(u.path, u.temp)) throw system_error("open", errno);
       u.fd = u.temp.fd;
     }
   } catch (const transfer_error& e) {

@@ -217,6 +217,7 @@ TEST_F(units_test, failure_reports) {
   put("range.csv", "3000000000\n");
   put("huge.csv", "1e999\n");
   put("long.csv", std::string(250, 'y') + "\n");
+  put("binary.csv", std::string("1\0\x1b[2J\x7f\t\xc3\xa4", 10) + "\n");
   fs::create_directory("folder");
   double d = 0;
   int i = 0;
@@ -253,14 +254,14 @@ TEST_F(units_test, failure_reports) {
          io.open(7, "ctl.csv", open_status::old);
          io.read_list(7, {d, d, d});
        },
-       "list in: end of file\n" + ctl + list_io + lately_reading},
+       "list in: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
       {"skip past the end",
        [&](units& io) {
          io.open(7, "ctl.csv", open_status::old);
          io.skip_record(7);
          io.skip_record(7);
        },
-       "list in: end of file\n" + ctl + list_io + lately_reading},
+       "list in: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
       {"read after the last record without line end",
        [&](units& io) {
          io.open(7, "last.csv", open_status::old);
@@ -269,7 +270,7 @@ TEST_F(units_test, failure_reports) {
          io.read_list(7, {d});
        },
        "read start: end of file\napparent state: unit 7 named last.csv\n" + list_io +
-           lately_reading},
+           lately_reading + "last record 2: b\n"},
       {"unopened unit without its file", [&](units& io) { io.read_list(7, {d}); },
        "list in: end of file\napparent state: unit 7 named fort.7\n" + list_io + lately_reading},
       {"not a number",
@@ -323,6 +324,14 @@ TEST_F(units_test, failure_reports) {
        },
        "invalid number: incomprehensible list input\napparent state: unit 7 named long.csv\n" +
            list_io + lately_reading + "record 1: " + std::string(200, 'y') + "...\n"},
+      // Control characters of the record are shown as '?', tabs and other bytes as they are.
+      {"binary record",
+       [&](units& io) {
+         io.open(7, "binary.csv", open_status::old);
+         io.read_list(7, {d});
+       },
+       "invalid number: incomprehensible list input\napparent state: unit 7 named binary.csv\n" +
+           list_io + lately_reading + "record 1: 1??[2J?\t\xc3\xa4\n"},
       {"value not for its descriptor",
        [&](units& io) { io.write_formatted(6, format("(I5)"), {1.5}); },
        "fmt: expected INTEGER for item 1 in formatted transfer, got REAL\n"
