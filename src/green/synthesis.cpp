@@ -1,8 +1,14 @@
 #include "green/synthesis.h"
 
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "green/response.h"
+#include "green/response_batch.h"
+#include "model/complex_div.h"
 #include "model/f_function.h"
 #include "textio/format.h"
 
@@ -19,45 +25,27 @@ void check_capacity(textio::units& io, int n, int nc, const char* what, const ch
   throw textio::stop_run{};
 }
 
-}  // namespace
-
-void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
-           const array3<cplx>& frate, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz) {
+const textio::format& progress_format() {
   static const textio::format progress(R"(("   Freq (%) =",F7.3," (",F5.1," %),"))");
+  return progress;
+}
 
+// ---------------------------------------------------------------------------
+// Reference path: the response step by step for every frequency, point and
+// sub-fault, exactly as the formulas are written.
+
+void reference_loops(const model& m, textio::units& io, const array3<cplx>& frate,
+                     array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz, double snf) {
   const strc_record& strc = m.strc;
   const freq_record& fr = m.freq;
   const iflt_record& ifl = m.iflt;
   const flt_record& flt = m.flt;
   const obs_record& obs = m.obs;
   const radiation_record& rad = m.radiation;
-
-  // 1. Capacity of the model records.
-  check_capacity(io, obs.nob, nc_obs, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=");
-  check_capacity(io, ifl.nf, nc_flt, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
-
-  // 2. Constants.
   const cplx cpx(0, 1);
   const double pai = 4 * std::atan(1.0);
 
-  // 3. Log.
-  io.write_list(10, {});
-  io.write_list(10, {});
-  io.write_list(10, {"Radiation Coefficients"});
-  io.write_list(10, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
-
-  // 4. Clear the range that the loops fill.
-  for (int iob = 1; iob <= obs.nob; ++iob)
-    for (int iom = 1; iom <= fr.nom; ++iom) {
-      gx(iom, iob) = 0;
-      gy(iom, iob) = 0;
-      gz(iom, iob) = 0;
-    }
-
-  // 5. sqrt(nf), counting sub-faults without slip too.
-  const double snf = std::sqrt(static_cast<double>(ifl.nf));
-
-  // 6. Frequency outermost, then point, then sub-fault. iom is the frequency
+  // Frequency outermost, then point, then sub-fault. iom is the frequency
   // index (om = iom dom); frate holds om at index iom + 1, gx at iom.
   for (int iom = fr.io1; iom <= fr.nom; ++iom) {
     const double om = iom * fr.dom;
@@ -65,7 +53,7 @@ void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
     const double omtd = om * flt.tlc;
     const double sinc = f_sinc(omtd);
 
-    io.write_formatted(6, progress, {f, 100.0 * iom / fr.nom});
+    io.write_formatted(6, progress_format(), {f, 100.0 * iom / fr.nom});
 
     for (int iob = 1; iob <= obs.nob; ++iob) {
       const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
@@ -93,6 +81,180 @@ void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
         gz(iom, iob) += r.gz * smo * edt * (p1 + p2) / 2.0;
       }
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Fast path. Per run: the geometry of every (point, sub-fault) pair. Per
+// frequency: the medium and, per sub-fault, the factor that multiplies its
+// response (moment, integration, F-function, delay, moment rate, and the
+// 1/(4 pi sm) of the response). Per (frequency, point): the responses of all
+// sub-faults in one vectorised batch, then their sum in index order.
+
+// Work arrays of one thread: the per-sub-fault factors and the batch output,
+// six arrays (real and imaginary parts of x, y, z) of n values each.
+struct batch_work {
+  explicit batch_work(int n) : n_(n), v_(static_cast<std::size_t>(12) * (n > 0 ? n : 1)) {
+    for (int c = 0; c < 3; ++c) {
+      weight_re[c] = column(2 * c);
+      weight_im[c] = column(2 * c + 1);
+      out.re[c] = column(6 + 2 * c);
+      out.im[c] = column(7 + 2 * c);
+    }
+  }
+  const_component_columns weight() const {
+    const_component_columns w;
+    for (int c = 0; c < 3; ++c) {
+      w.re[c] = weight_re[c];
+      w.im[c] = weight_im[c];
+    }
+    return w;
+  }
+  double* weight_re[3]{};
+  double* weight_im[3]{};
+  component_columns out;
+
+ private:
+  double* column(int j) { return v_.data() + static_cast<std::ptrdiff_t>(j) * n_; }
+  int n_;
+  std::vector<double> v_;
+};
+
+void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
+                array2<cplx>& gy, array2<cplx>& gz, double snf) {
+  const strc_record& strc = m.strc;
+  const freq_record& fr = m.freq;
+  const iflt_record& ifl = m.iflt;
+  const flt_record& flt = m.flt;
+  const obs_record& obs = m.obs;
+  const radiation_record& rad = m.radiation;
+  const cplx cpx(0, 1);
+  const double pai = 4 * std::atan(1.0);
+
+  // Sub-faults with slip, in index order: the others add nothing.
+  std::vector<int> active;
+  for (int is = 1; is <= ifl.nf; ++is)
+    if (flt.disl(is) != 0) active.push_back(is);
+  const int na = static_cast<int>(active.size());
+
+  // Geometry of every pair: for each point, the columns of its sub-faults.
+  const std::size_t block = static_cast<std::size_t>(geometry_columns::count) * na;
+  std::vector<double> geometry(block * (obs.nob > 0 ? obs.nob : 0));
+  for (int iob = 1; iob <= obs.nob; ++iob) {
+    const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
+    double* data = geometry.data() + block * (iob - 1);
+    for (int k = 0; k < na; ++k) {
+      const int is = active[static_cast<std::size_t>(k)];
+      const point3 ps{flt.xs(is), flt.ys(is), flt.zs(is)};
+      geometry_columns::store(data, na, k,
+                              pair_geometry_of(flt.strike, flt.dip, flt.rake(is), ps, po, ifl.igreen));
+    }
+  }
+
+  // The progress lines take turns: the thread of frequency iom writes its
+  // line when announced reaches iom, which the line of iom - 1 sets. A failed
+  // write stops every thread; it is thrown again after them.
+  std::atomic<int> announced{fr.io1};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+
+#pragma omp parallel
+  {
+    batch_work w(na);
+#pragma omp for schedule(static, 1)
+    for (int iom = fr.io1; iom <= fr.nom; ++iom) {
+      const double om = iom * fr.dom;
+
+      while (announced.load(std::memory_order_acquire) != iom && !failed.load()) {
+        std::this_thread::yield();
+      }
+      if (!failed.load()) {
+        try {
+          io.write_formatted(6, progress_format(), {om / (2 * pai), 100.0 * iom / fr.nom});
+        } catch (...) {
+          error = std::current_exception();
+          failed.store(true);
+        }
+      }
+      announced.store(iom + 1, std::memory_order_release);
+      if (failed.load()) continue;
+
+      const double omtd = om * flt.tlc;
+      const medium_terms mt = medium_at(strc, om, rad.ftr1, rad.ftr2);
+      const cplx ffun = f_function(ifl.iffun, snf, omtd, f_sinc(omtd));
+      const cplx four_pi_sm = 4.0 * pai * mt.sm;
+
+      // Factor of each sub-fault; set 1 feeds x, set 2 feeds y, their mean z.
+      for (int k = 0; k < na; ++k) {
+        const int is = active[static_cast<std::size_t>(k)];
+        const cplx edt = std::exp(cpx * om * flt.tdelay(is)) * ffun;
+        const cplx sm00 = flt.disl(is) * mt.sm * flt.sublen * flt.subwid / snf;
+        const cplx smo = sm00 * cpx / om;
+        const cplx c = cdiv(smo, four_pi_sm) * edt;
+        const cplx p1 = frate(iom + 1, is, 1);
+        const cplx p2 = frate(iom + 1, is, 2);
+        const cplx wv[3] = {c * p1, c * p2, c * ((p1 + p2) / 2.0)};
+        for (int j = 0; j < 3; ++j) {
+          w.weight_re[j][k] = wv[j].real();
+          w.weight_im[j][k] = wv[j].imag();
+        }
+      }
+
+      for (int iob = 1; iob <= obs.nob; ++iob) {
+        const double* data = geometry.data() + block * (iob - 1);
+        response_batch(mt, ifl.igreen, geometry_columns::at(data, na), w.weight(), w.out, na);
+        // The sum over sub-faults in index order.
+        double s[6] = {0, 0, 0, 0, 0, 0};
+        for (int k = 0; k < na; ++k) {
+          for (int j = 0; j < 3; ++j) {
+            s[2 * j] += w.out.re[j][k];
+            s[2 * j + 1] += w.out.im[j][k];
+          }
+        }
+        gx(iom, iob) = {s[0], s[1]};
+        gy(iom, iob) = {s[2], s[3]};
+        gz(iom, iob) = {s[4], s[5]};
+      }
+    }
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
+void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
+           const array3<cplx>& frate, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz,
+           synthesis_path path) {
+  const iflt_record& ifl = m.iflt;
+  const freq_record& fr = m.freq;
+  const obs_record& obs = m.obs;
+
+  // 1. Capacity of the model records.
+  check_capacity(io, obs.nob, nc_obs, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=");
+  check_capacity(io, ifl.nf, nc_flt, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
+
+  // 2. Log.
+  io.write_list(10, {});
+  io.write_list(10, {});
+  io.write_list(10, {"Radiation Coefficients"});
+  io.write_list(10, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
+
+  // 3. Clear the range that the loops fill.
+  for (int iob = 1; iob <= obs.nob; ++iob)
+    for (int iom = 1; iom <= fr.nom; ++iom) {
+      gx(iom, iob) = 0;
+      gy(iom, iob) = 0;
+      gz(iom, iob) = 0;
+    }
+
+  // 4. sqrt(nf), counting sub-faults without slip too.
+  const double snf = std::sqrt(static_cast<double>(ifl.nf));
+
+  // 5. Frequencies, points, sub-faults.
+  if (path == synthesis_path::reference) {
+    reference_loops(m, io, frate, gx, gy, gz, snf);
+  } else {
+    fast_loops(m, io, frate, gx, gy, gz, snf);
   }
 }
 
