@@ -91,15 +91,17 @@ void reference_loops(const model& m, textio::units& io, const array3<cplx>& frat
 // 1/(4 pi sm) of the response). Per (frequency, point): the responses of all
 // sub-faults in one vectorised batch, then their sum in index order.
 
-// Work arrays of one thread: the per-sub-fault factors and the batch output,
-// six arrays (real and imaginary parts of x, y, z) of n values each.
+// Work arrays of one thread: the per-sub-fault factors and the output of
+// two batches, six arrays (real and imaginary parts of x, y, z) of n values each.
 struct batch_work {
-  explicit batch_work(int n) : n_(n), v_(static_cast<std::size_t>(12) * (n > 0 ? n : 1)) {
+  explicit batch_work(int n) : n_(n > 0 ? n : 1), v_(static_cast<std::size_t>(18) * n_) {
     for (int c = 0; c < 3; ++c) {
       weight_re[c] = column(2 * c);
       weight_im[c] = column(2 * c + 1);
-      out.re[c] = column(6 + 2 * c);
-      out.im[c] = column(7 + 2 * c);
+      for (int p = 0; p < 2; ++p) {
+        out[p].re[c] = column(6 + 6 * p + 2 * c);
+        out[p].im[c] = column(7 + 6 * p + 2 * c);
+      }
     }
   }
   const_component_columns weight() const {
@@ -112,13 +114,56 @@ struct batch_work {
   }
   double* weight_re[3]{};
   double* weight_im[3]{};
-  component_columns out;
+  component_columns out[2];
 
  private:
   double* column(int j) { return v_.data() + static_cast<std::ptrdiff_t>(j) * n_; }
   int n_;
   std::vector<double> v_;
 };
+
+// The sums over the sub-faults of one or two batches, each in index order
+// (two at once so that the additions of the two interleave).
+void sum_in_order(const component_columns& a, int n, cplx s[3]) {
+  double xr = 0, xi = 0, yr = 0, yi = 0, zr = 0, zi = 0;
+  for (int k = 0; k < n; ++k) {
+    xr += a.re[0][k];
+    xi += a.im[0][k];
+    yr += a.re[1][k];
+    yi += a.im[1][k];
+    zr += a.re[2][k];
+    zi += a.im[2][k];
+  }
+  s[0] = {xr, xi};
+  s[1] = {yr, yi};
+  s[2] = {zr, zi};
+}
+
+void sum_in_order(const component_columns& a, const component_columns& b, int n, cplx sa[3],
+                  cplx sb[3]) {
+  double axr = 0, axi = 0, ayr = 0, ayi = 0, azr = 0, azi = 0;
+  double bxr = 0, bxi = 0, byr = 0, byi = 0, bzr = 0, bzi = 0;
+  for (int k = 0; k < n; ++k) {
+    axr += a.re[0][k];
+    axi += a.im[0][k];
+    ayr += a.re[1][k];
+    ayi += a.im[1][k];
+    azr += a.re[2][k];
+    azi += a.im[2][k];
+    bxr += b.re[0][k];
+    bxi += b.im[0][k];
+    byr += b.re[1][k];
+    byi += b.im[1][k];
+    bzr += b.re[2][k];
+    bzi += b.im[2][k];
+  }
+  sa[0] = {axr, axi};
+  sa[1] = {ayr, ayi};
+  sa[2] = {azr, azi};
+  sb[0] = {bxr, bxi};
+  sb[1] = {byr, byi};
+  sb[2] = {bzr, bzi};
+}
 
 void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
                 array2<cplx>& gy, array2<cplx>& gz, double snf) {
@@ -200,20 +245,24 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
         }
       }
 
-      for (int iob = 1; iob <= obs.nob; ++iob) {
-        const double* data = geometry.data() + block * (iob - 1);
-        response_batch(mt, ifl.igreen, geometry_columns::at(data, na), w.weight(), w.out, na);
-        // The sum over sub-faults in index order.
-        double s[6] = {0, 0, 0, 0, 0, 0};
-        for (int k = 0; k < na; ++k) {
-          for (int j = 0; j < 3; ++j) {
-            s[2 * j] += w.out.re[j][k];
-            s[2 * j + 1] += w.out.im[j][k];
-          }
+      // Points two by two.
+      for (int iob = 1; iob <= obs.nob; iob += 2) {
+        const int count = iob < obs.nob ? 2 : 1;
+        for (int p = 0; p < count; ++p) {
+          const double* data = geometry.data() + block * (iob - 1 + p);
+          response_batch(mt, ifl.igreen, geometry_columns::at(data, na), w.weight(), w.out[p], na);
         }
-        gx(iom, iob) = {s[0], s[1]};
-        gy(iom, iob) = {s[2], s[3]};
-        gz(iom, iob) = {s[4], s[5]};
+        cplx s[2][3];
+        if (count == 2) {
+          sum_in_order(w.out[0], w.out[1], na, s[0], s[1]);
+        } else {
+          sum_in_order(w.out[0], na, s[0]);
+        }
+        for (int p = 0; p < count; ++p) {
+          gx(iom, iob + p) = s[p][0];
+          gy(iom, iob + p) = s[p][1];
+          gz(iom, iob + p) = s[p][2];
+        }
       }
     }
   }

@@ -99,28 +99,38 @@ void dwvfast(int n, std::span<cplx> a, int ind) {
     lo[0] = lr + tr;
     lo[1] = li + ti;
   };
-  // The first two stages have blocks of one and two butterflies.
-  if (n >= 2) {
-    const double wr = t.wr[0], wi = t.wi[0];
-    for (int i0 = 0; i0 < n; i0 += 2) butterfly(v + 2 * i0, v + 2 * i0 + 2, wr, wi);
-  }
-  if (n >= 4) {
-    const double wr1 = t.wr[1], wi1 = t.wi[1], wr2 = t.wr[2], wi2 = t.wi[2];
-    for (int i0 = 0; i0 < n; i0 += 4) {
-      butterfly(v + 2 * i0, v + 2 * i0 + 4, wr1, wi1);
-      butterfly(v + 2 * i0 + 2, v + 2 * i0 + 6, wr2, wi2);
-    }
-  }
-  for (int kmax = 4; kmax < n; kmax *= 2) {
+  // One stage over elements [from, to): blocks of kmax butterflies, k fastest.
+  auto stage = [&](int kmax, int from, int to) {
     const double* wr = t.wr.data() + (kmax - 1);
     const double* wi = t.wi.data() + (kmax - 1);
-    for (int i0 = 0; i0 < n; i0 += 2 * kmax) {
+    for (int i0 = from; i0 < to; i0 += 2 * kmax) {
       double* lo = v + 2 * static_cast<std::ptrdiff_t>(i0);
       double* hi = lo + 2 * static_cast<std::ptrdiff_t>(kmax);
 #pragma GCC ivdep
       for (int k = 0; k < kmax; ++k) butterfly(lo + 2 * k, hi + 2 * k, wr[k], wi[k]);
     }
+  };
+  // The stages up to sub-transforms of span elements stay within aligned
+  // blocks of span elements: each block runs through them while it is in
+  // the first-level cache, then the later stages run over the whole array.
+  constexpr int span = 1024;
+  const int block = n < span ? n : span;
+  for (int b0 = 0; b0 < n; b0 += block) {
+    // The first two stages have blocks of one and two butterflies.
+    if (block >= 2) {
+      const double wr = t.wr[0], wi = t.wi[0];
+      for (int i0 = b0; i0 < b0 + block; i0 += 2) butterfly(v + 2 * i0, v + 2 * i0 + 2, wr, wi);
+    }
+    if (block >= 4) {
+      const double wr1 = t.wr[1], wi1 = t.wi[1], wr2 = t.wr[2], wi2 = t.wi[2];
+      for (int i0 = b0; i0 < b0 + block; i0 += 4) {
+        butterfly(v + 2 * i0, v + 2 * i0 + 4, wr1, wi1);
+        butterfly(v + 2 * i0 + 2, v + 2 * i0 + 6, wr2, wi2);
+      }
+    }
+    for (int kmax = 4; kmax < block; kmax *= 2) stage(kmax, b0, b0 + block);
   }
+  for (int kmax = block; kmax < n; kmax *= 2) stage(kmax, 0, n);
 }
 
 }  // namespace varod

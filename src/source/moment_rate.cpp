@@ -52,10 +52,23 @@ void series_to_spectrum(const source_grid& g, source_work& w) {
 }  // namespace
 
 source_work::source_work(int mom)
-    : fx(mom), fx1(mom), xr(mom), bov(mom), bovn(mom), bos(mom), ran(mom), phsav(mom) {}
+    : fx(mom),
+      fx1(mom),
+      xr(mom),
+      bov(mom),
+      bovn(mom),
+      bos(mom),
+      ran(mom),
+      phsav(mom),
+      sa(mom),
+      damp(mom) {}
 
 void subfault_envelopes(const source_grid& g, double fc, int niter, source_work& w) {
+  const source_work::envelope_key key{g.dt, fc, g.nt, g.nfast(), niter};
+  if (w.have_envelopes && key == w.envelopes_of) return;  // the same values again
   fill_envelopes(envelope_of(fc), g.dt, g.nt, niter, w.bov, w.bovn);
+  w.envelopes_of = key;
+  w.have_envelopes = true;
 }
 
 bool window_holds_sample(const source_grid& g, int niter, const source_work& w) {
@@ -66,29 +79,45 @@ bool window_holds_sample(const source_grid& g, int niter, const source_work& w) 
 
 void target_spectrum(const source_grid& g, const subfault_spectrum& s, double fphs, int& idum,
                      source_work& w) {
+  // The shape and the damping, unless they stand from a set with the same parameters.
+  const source_work::shape_key key{g.dom, s.fc, s.fmax, s.pfmax, fphs, g.nom};
+  if (!(w.have_shape && key == w.shape_of)) {
+    for (int io = 1; io <= g.nom + 1; ++io) {
+      const double om = (io - 1) * g.dom;
+      const double f = om / (2 * pi);
+      const double ffc = f / s.fc;
+      const double sf = 1 / (1 + ffc * ffc);  // omega-squared source
+      const double ffmax = f / s.fmax;
+      const double p = 1 / std::sqrt(1 + std::pow(ffmax, 2 * s.pfmax));  // high cut at fmax
+      const double sa = sf * p;
+      at(w.sa, io) = sa;
+      at(w.bos, io) = sa * (om * om);
+      // Towards zero frequency the phase is damped towards 0.
+      double amp = 1;
+      if (f < fphs) {
+        const double s1 = std::sin(pi / 2 * f / fphs);
+        const double s2 = s1 * s1;
+        amp = s2 * s2;
+      }
+      at(w.damp, io) = amp;
+    }
+    w.shape_of = key;
+    w.have_shape = true;
+  }
+
   for (int io = 1; io <= g.nom + 1; ++io) {
     const double om = (io - 1) * g.dom;
     const double f = om / (2 * pi);
-    const double ffc = f / s.fc;
-    const double sf = 1 / (1 + ffc * ffc);  // omega-squared source
-    const double ffmax = f / s.fmax;
-    const double p = 1 / std::sqrt(1 + std::pow(ffmax, 2 * s.pfmax));  // high cut at fmax
-    const double sa = sf * p;
-    at(w.bos, io) = sa * (om * om);
-
     double ran = 2 * pi * (ran0(idum) - 0.5);  // uniform in (-pi, pi)
     double phsav = pi;
     if (f < fphs) {
-      // Towards zero frequency the phase is damped towards 0.
-      const double s1 = std::sin(pi / 2 * f / fphs);
-      const double s2 = s1 * s1;
-      const double amp = s2 * s2;
+      const double amp = at(w.damp, io);
       ran = ran * amp;
       phsav = pi * amp;
     }
     at(w.ran, io) = ran;
     at(w.phsav, io) = phsav;
-    const double level = -(om * om) * sa;
+    const double level = -(om * om) * at(w.sa, io);
     at(w.fx, io) = cplx(level * std::cos(ran), level * -std::sin(ran));
     at(w.fx1, io) = at(w.fx, io);
   }
