@@ -24,13 +24,15 @@ namespace detail {
 // held in the low bits of the mantissa.
 inline constexpr double round_shift = 0x1.8p52;
 
-VAROD_FAST_INLINE std::int64_t shifted_integer(double shifted) {
-  return std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(round_shift);
+// The integer held by a shifted value, modulo 2^64 (unsigned, so that the
+// meaningless values of lanes beyond the range wrap instead of overflowing).
+VAROD_FAST_INLINE std::uint64_t shifted_integer(double shifted) {
+  return std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(round_shift);
 }
 
-// 2^k for -1022 <= k <= 1023.
-VAROD_FAST_INLINE double pow2(std::int64_t k) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+// 2^(b - 1024) for 2 <= b <= 2047.
+VAROD_FAST_INLINE double pow2_biased(std::uint64_t b) {
+  return std::bit_cast<double>((b - 1) << 52);
 }
 
 }  // namespace detail
@@ -60,11 +62,11 @@ VAROD_FAST_INLINE double exp(double x) {
   p = p * r + 1.0;
   p = p * r + 1.0;
   // 2^k in two factors, each a normal number, so that a subnormal result is
-  // rounded once, by the last product. The bias keeps the shift logical.
-  const std::int64_t k = detail::shifted_integer(shifted) + 2048;
-  const std::int64_t k1 = static_cast<std::int64_t>(static_cast<std::uint64_t>(k) >> 1) - 1024;
-  const std::int64_t k2 = k - 2048 - k1;
-  const double v = (p * detail::pow2(k1)) * detail::pow2(k2);
+  // rounded once, by the last product: k + 2048 = b1 + b2, each b biased by 1024.
+  const std::uint64_t k = detail::shifted_integer(shifted) + 2048;
+  const std::uint64_t b1 = k >> 1;
+  const std::uint64_t b2 = k - b1;
+  const double v = (p * detail::pow2_biased(b1)) * detail::pow2_biased(b2);
   // Beyond the ends k means nothing: the limits are put in with bit masks
   // after the whole computation, so that no operation depends on a branch
   // and every lane runs the same code (a NaN falls through both tests).
@@ -89,7 +91,7 @@ VAROD_FAST_INLINE void sincos(double x, double& s, double& c) {
   constexpr double pio2_3t = 8.47842766036889956997e-32;  // the rest
   const double shifted = x * invpio2 + detail::round_shift;
   const double fn = shifted - detail::round_shift;
-  const std::int64_t n = detail::shifted_integer(shifted);
+  const std::uint64_t n = detail::shifted_integer(shifted);
 
   // x - fn*pi/2 as y0 + y1, each product exact.
   double r = x - fn * pio2_1;
@@ -121,7 +123,7 @@ VAROD_FAST_INLINE void sincos(double x, double& s, double& c) {
   const double kc = wc + (((1.0 - wc) - hz) + (z * rc - y0 * y1));
 
   // Quadrant n mod 4: (sin, cos) = (ks, kc), (kc, -ks), (-ks, -kc), (-kc, ks).
-  const std::int64_t q = n & 3;
+  const std::uint64_t q = n & 3;
   const double sa = (q & 1) ? kc : ks;
   const double ca = (q & 1) ? ks : kc;
   s = (q & 2) ? -sa : sa;
