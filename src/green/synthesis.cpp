@@ -1,5 +1,6 @@
 #include "green/synthesis.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -91,29 +92,38 @@ void reference_loops(const model& m, textio::units& io, const array3<cplx>& frat
 // 1/(4 pi sm) of the response). Per (frequency, point): the responses of all
 // sub-faults in one vectorised batch, then their sum in index order.
 
-// Work arrays of one thread: the per-sub-fault factors and the output of
-// two batches, six arrays (real and imaginary parts of x, y, z) of n values each.
+// Frequencies are taken in groups: the moment-rate spectra of a sub-fault
+// at neighbouring frequencies share a cache line, and the geometry of a
+// point serves every frequency of the group while it is in cache.
+constexpr int group = 4;
+
+// Work arrays of one thread: the per-sub-fault factors of each frequency of
+// a group and the output of two batches, six arrays (real and imaginary
+// parts of x, y, z) of n values each.
 struct batch_work {
-  explicit batch_work(int n) : n_(n > 0 ? n : 1), v_(static_cast<std::size_t>(18) * n_) {
-    for (int c = 0; c < 3; ++c) {
-      weight_re[c] = column(2 * c);
-      weight_im[c] = column(2 * c + 1);
-      for (int p = 0; p < 2; ++p) {
-        out[p].re[c] = column(6 + 6 * p + 2 * c);
-        out[p].im[c] = column(7 + 6 * p + 2 * c);
+  explicit batch_work(int n) : n_(n > 0 ? n : 1), v_(static_cast<std::size_t>(6 * (group + 2)) * n_) {
+    for (int f = 0; f < group; ++f) {
+      for (int c = 0; c < 3; ++c) {
+        weight[f].re[c] = column(6 * f + 2 * c);
+        weight[f].im[c] = column(6 * f + 2 * c + 1);
+      }
+    }
+    for (int p = 0; p < 2; ++p) {
+      for (int c = 0; c < 3; ++c) {
+        out[p].re[c] = column(6 * (group + p) + 2 * c);
+        out[p].im[c] = column(6 * (group + p) + 2 * c + 1);
       }
     }
   }
-  const_component_columns weight() const {
+  const_component_columns weight_of(int f) const {
     const_component_columns w;
     for (int c = 0; c < 3; ++c) {
-      w.re[c] = weight_re[c];
-      w.im[c] = weight_im[c];
+      w.re[c] = weight[f].re[c];
+      w.im[c] = weight[f].im[c];
     }
     return w;
   }
-  double* weight_re[3]{};
-  double* weight_im[3]{};
+  component_columns weight[group];
   component_columns out[2];
 
  private:
@@ -196,72 +206,90 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
     }
   }
 
-  // The progress lines take turns: the thread of frequency iom writes its
-  // line when announced reaches iom, which the line of iom - 1 sets. A failed
-  // write stops every thread; it is thrown again after them.
-  std::atomic<int> announced{fr.io1};
+  // Groups of frequencies on the threads. The progress lines take turns:
+  // the thread of group c writes the lines of its frequencies when
+  // announced reaches c, and then passes the turn on. A failed write stops
+  // every thread; it is thrown again after them.
+  const int ngroups = fr.nom >= fr.io1 ? (fr.nom - fr.io1) / group + 1 : 0;
+  std::atomic<int> announced{0};
   std::atomic<bool> failed{false};
   std::exception_ptr error;
 
 #pragma omp parallel
   {
     batch_work w(na);
+    medium_terms mt[group];
 #pragma omp for schedule(static, 1)
-    for (int iom = fr.io1; iom <= fr.nom; ++iom) {
-      const double om = iom * fr.dom;
+    for (int c = 0; c < ngroups; ++c) {
+      const int first = fr.io1 + c * group;
+      const int nfreq = std::min(group, fr.nom - first + 1);
 
-      while (announced.load(std::memory_order_acquire) != iom && !failed.load()) {
+      while (announced.load(std::memory_order_acquire) != c && !failed.load()) {
         std::this_thread::yield();
       }
-      if (!failed.load()) {
+      for (int f = 0; f < nfreq && !failed.load(); ++f) {
+        const int iom = first + f;
         try {
-          io.write_formatted(6, progress_format(), {om / (2 * pai), 100.0 * iom / fr.nom});
+          io.write_formatted(6, progress_format(),
+                             {iom * fr.dom / (2 * pai), 100.0 * iom / fr.nom});
         } catch (...) {
           error = std::current_exception();
           failed.store(true);
         }
       }
-      announced.store(iom + 1, std::memory_order_release);
+      announced.store(c + 1, std::memory_order_release);
       if (failed.load()) continue;
 
-      const double omtd = om * flt.tlc;
-      const medium_terms mt = medium_at(strc, om, rad.ftr1, rad.ftr2);
-      const cplx ffun = f_function(ifl.iffun, snf, omtd, f_sinc(omtd));
-      const cplx four_pi_sm = 4.0 * pai * mt.sm;
-
-      // Factor of each sub-fault; set 1 feeds x, set 2 feeds y, their mean z.
+      // The medium and the F-function of each frequency, then the factor of
+      // each sub-fault; set 1 feeds x, set 2 feeds y, their mean z.
+      cplx ffun[group], four_pi_sm[group];
+      for (int f = 0; f < nfreq; ++f) {
+        const double om = (first + f) * fr.dom;
+        const double omtd = om * flt.tlc;
+        mt[f] = medium_at(strc, om, rad.ftr1, rad.ftr2);
+        ffun[f] = f_function(ifl.iffun, snf, omtd, f_sinc(omtd));
+        four_pi_sm[f] = 4.0 * pai * mt[f].sm;
+      }
       for (int k = 0; k < na; ++k) {
         const int is = active[static_cast<std::size_t>(k)];
-        const cplx edt = std::exp(cpx * om * flt.tdelay(is)) * ffun;
-        const cplx sm00 = flt.disl(is) * mt.sm * flt.sublen * flt.subwid / snf;
-        const cplx smo = sm00 * cpx / om;
-        const cplx c = cdiv(smo, four_pi_sm) * edt;
-        const cplx p1 = frate(iom + 1, is, 1);
-        const cplx p2 = frate(iom + 1, is, 2);
-        const cplx wv[3] = {c * p1, c * p2, c * ((p1 + p2) / 2.0)};
-        for (int j = 0; j < 3; ++j) {
-          w.weight_re[j][k] = wv[j].real();
-          w.weight_im[j][k] = wv[j].imag();
+        const cplx* p1s = &frate(first + 1, is, 1);
+        const cplx* p2s = &frate(first + 1, is, 2);
+        for (int f = 0; f < nfreq; ++f) {
+          const double om = (first + f) * fr.dom;
+          const cplx edt = std::exp(cpx * om * flt.tdelay(is)) * ffun[f];
+          const cplx sm00 = flt.disl(is) * mt[f].sm * flt.sublen * flt.subwid / snf;
+          const cplx smo = sm00 * cpx / om;
+          const cplx cw = cdiv(smo, four_pi_sm[f]) * edt;
+          const cplx p1 = p1s[f], p2 = p2s[f];
+          const cplx wv[3] = {cw * p1, cw * p2, cw * ((p1 + p2) / 2.0)};
+          for (int j = 0; j < 3; ++j) {
+            w.weight[f].re[j][k] = wv[j].real();
+            w.weight[f].im[j][k] = wv[j].imag();
+          }
         }
       }
 
-      // Points two by two.
+      // Points two by two, each pair through the frequencies of the group.
       for (int iob = 1; iob <= obs.nob; iob += 2) {
         const int count = iob < obs.nob ? 2 : 1;
-        for (int p = 0; p < count; ++p) {
-          const double* data = geometry.data() + block * (iob - 1 + p);
-          response_batch(mt, ifl.igreen, geometry_columns::at(data, na), w.weight(), w.out[p], na);
-        }
-        cplx s[2][3];
-        if (count == 2) {
-          sum_in_order(w.out[0], w.out[1], na, s[0], s[1]);
-        } else {
-          sum_in_order(w.out[0], na, s[0]);
-        }
-        for (int p = 0; p < count; ++p) {
-          gx(iom, iob + p) = s[p][0];
-          gy(iom, iob + p) = s[p][1];
-          gz(iom, iob + p) = s[p][2];
+        for (int f = 0; f < nfreq; ++f) {
+          const int iom = first + f;
+          for (int p = 0; p < count; ++p) {
+            const double* data = geometry.data() + block * (iob - 1 + p);
+            response_batch(mt[f], ifl.igreen, geometry_columns::at(data, na), w.weight_of(f),
+                           w.out[p], na);
+          }
+          cplx sum[2][3];
+          if (count == 2) {
+            sum_in_order(w.out[0], w.out[1], na, sum[0], sum[1]);
+          } else {
+            sum_in_order(w.out[0], na, sum[0]);
+          }
+          for (int p = 0; p < count; ++p) {
+            gx(iom, iob + p) = sum[p][0];
+            gy(iom, iob + p) = sum[p][1];
+            gz(iom, iob + p) = sum[p][2];
+          }
         }
       }
     }

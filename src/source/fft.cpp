@@ -1,5 +1,6 @@
 #include "source/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -44,18 +45,26 @@ const twiddle_table& twiddles(int n, int ind) {
   return t;
 }
 
-// The pairs (i, j), i < j, that the bit-reversal permutation of length n
-// swaps, in the order of the walk below (0-based), kept per thread for the
-// last length.
-const std::vector<std::pair<int, int>>& bit_reversal_swaps(int n) {
-  thread_local int length = 0;
-  thread_local std::vector<std::pair<int, int>> swaps;
-  if (length != n) {
-    swaps.clear();
-    // Walk i from 1 to n with the bit-reversed companion j.
+// The bit-reversal permutation of length n as the walk below makes it
+// (0-based): element l of the permuted sequence is element source[l] of the
+// original. Kept per thread for the last length, with a scratch copy.
+struct bit_reversal {
+  int length = 0;
+  std::vector<int> source;
+  std::vector<cplx> scratch;
+};
+
+bit_reversal& bit_reversal_of(int n) {
+  thread_local bit_reversal b;
+  if (b.length != n) {
+    b.source.resize(static_cast<std::size_t>(n));
+    for (int l = 0; l < n; ++l) b.source[static_cast<std::size_t>(l)] = l;
+    // Walk i from 1 to n with the bit-reversed companion j, swapping.
     int j = 1;
     for (int i = 1; i <= n; ++i) {
-      if (i < j) swaps.emplace_back(i - 1, j - 1);
+      if (i < j) {
+        std::swap(b.source[static_cast<std::size_t>(i - 1)], b.source[static_cast<std::size_t>(j - 1)]);
+      }
       int m = n / 2;
       while (j > m) {
         j -= m;
@@ -64,9 +73,10 @@ const std::vector<std::pair<int, int>>& bit_reversal_swaps(int n) {
       }
       j += m;
     }
-    length = n;
+    b.scratch.resize(static_cast<std::size_t>(n));
+    b.length = n;
   }
-  return swaps;
+  return b;
 }
 
 }  // namespace
@@ -77,9 +87,13 @@ void dwvfast(int n, std::span<cplx> a, int ind) {
   if (n < 1 || (n & (n - 1)) != 0 || static_cast<std::size_t>(n) > a.size())
     throw std::invalid_argument("dwvfast: the length must be a power of two within the array");
 
-  // Bit-reversal permutation.
-  for (const auto& [i, j] : bit_reversal_swaps(n)) {
-    std::swap(a[static_cast<std::size_t>(i)], a[static_cast<std::size_t>(j)]);
+  // Bit-reversal permutation, gathered from a copy.
+  {
+    bit_reversal& b = bit_reversal_of(n);
+    std::copy(a.begin(), a.begin() + n, b.scratch.begin());
+    for (std::size_t l = 0; l < static_cast<std::size_t>(n); ++l) {
+      a[l] = b.scratch[static_cast<std::size_t>(b.source[l])];
+    }
   }
 
   // Butterflies: sub-transforms of half-size kmax are combined in pairs,
