@@ -110,6 +110,26 @@ def median_run(binary, control, threads, work, runs):
     return {k: statistics.median(r[k] for r in results) for k in results[0]}
 
 
+def machine():
+    """CPU model, cores, vector extension, memory and compiler, as far as they can be read."""
+    model, flags = platform.machine(), ""
+    try:
+        info = Path("/proc/cpuinfo").read_text()
+        model = re.search(r"model name\s*:\s*(.*)", info).group(1).strip()
+        flags = re.search(r"flags\s*:\s*(.*)", info).group(1).split()
+    except (OSError, AttributeError):
+        pass
+    vector = "AVX-512" if "avx512f" in flags else "AVX2" if "avx2" in flags else "SSE2"
+    memory = ""
+    try:
+        kb = int(re.search(r"MemTotal:\s*(\d+)", Path("/proc/meminfo").read_text()).group(1))
+        memory = f", {kb / 1024 / 1024:.0f} GiB"
+    except (OSError, AttributeError):
+        pass
+    cxx = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()
+    return f"{model}, {os.cpu_count()} cores, {vector}{memory}, {cxx[0] if cxx else 'c++'}"
+
+
 def counts(model):
     nt, nl, nw, points = MODELS[model]
     return nt // 2, points, nl * nw
@@ -136,8 +156,7 @@ def main():
         "bench/largest.csv is not what make_model.py writes"
 
     load = os.getloadavg()[0]
-    print(f"Machine: {platform.processor() or platform.machine()}, {os.cpu_count()} cores; "
-          f"load average at start {load:.2f}; median of {a.runs} runs "
+    print(f"Machine: {machine()}; load average at start {load:.2f}; median of {a.runs} runs "
           f"({a.reference_runs} for the reference path).\n")
 
     res = {}

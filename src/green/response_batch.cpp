@@ -187,8 +187,8 @@ VAROD_INLINE void store(double* re, double* im, int k, cd v) {
 }
 
 // exp(x + iy) / rr as inv_rr * e^x (cos y, sin y). fast::sincos is exact
-// only up to a bound on |y|; the batch checks the bound and, beyond it,
-// evaluates again with the library functions (exact = true).
+// only up to a bound on |y|: a batch with a phase beyond it takes the
+// library functions (exact = true) instead.
 template <bool exact>
 VAROD_INLINE cd spherical_wave(cd z, double inv_rr) {
   double s, c, e;
@@ -208,7 +208,9 @@ struct radial {
   cd fair, kair, kai_rr;  // fair, kair and kai/rr
 };
 
-// The wave numbers of medium_terms, copied into the loop's own variables.
+// The wave numbers of medium_terms, copied into the loop's own variables and
+// passed by value: loads through a reference that the stores of the loop
+// might alias keep GCC from vectorising it.
 struct wave_numbers {
   cd ss, pp, inv_ss, inv_pp, ps2, ps2pp;
 };
@@ -365,5 +367,7 @@ void response_batch(const medium_terms& m, int igreen, const geometry_columns& g
         for (int k = 0; k < n; ++k) out.re[c][k] = out.im[c][k] = 0;
   }
 }
+
+#undef VAROD_INLINE
 
 }  // namespace varod
