@@ -72,5 +72,22 @@ void BM_write_records(benchmark::State& state) {
 }
 BENCHMARK(BM_write_records);
 
+// One record of the envelope file, written 8191 times per sub-fault.
+void BM_write_envelope_record(benchmark::State& state) {
+  static const format row(R"f((F12.4,",",E12.4,",",E12.4,","))f");
+  const std::vector<double> v = values(3 * 1024);
+  std::string rec;
+  null_sink sink;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::vector<fmt_item> items = {std::fabs(v[i]) * 1e-6, v[i + 1], v[i + 2]};
+    write_records(row, items, rec, sink);
+    i = (i + 3) % v.size();
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_write_envelope_record);
+
 }  // namespace
 }  // namespace varod::textio

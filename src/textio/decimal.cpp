@@ -141,8 +141,24 @@ bool fast_fixed(double a, int d, char* out, int& ni) {
   const double frac = y - static_cast<double>(truncated);
   if (std::fabs(frac - 0.5) < y * guard) return false;  // near a half
   std::uint64_t m = truncated + (frac > 0.5 ? 1 : 0);
+  // Digits of m (none for 0); m <= 1e14.
+  static constexpr std::uint64_t powers[] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000};
   int len = 0;
-  for (std::uint64_t t = m; t != 0; t /= 10) ++len;
+  while (len < 15 && m >= powers[len]) ++len;
   if (len > d) {
     ni = len - d;
     put_digits(m, len, out);
