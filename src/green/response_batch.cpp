@@ -319,9 +319,12 @@ VAROD_INLINE void batch(const medium_terms& m, const geometry_columns& g,
 template <int ig, radiation_band band>
 VAROD_INLINE void batch_of(const medium_terms& m, const geometry_columns& g,
                            const const_component_columns& w, const component_columns& out, int n) {
-  const double* rr = g.f[geometry_columns::rr];
-  double rr_max = 0;
-  for (int k = 0; k < n; ++k) rr_max = rr[k] > rr_max ? rr[k] : rr_max;
+  double rr_max = g.rr_max;
+  if (rr_max < 0) {
+    const double* rr = g.f[geometry_columns::rr];
+    rr_max = 0;
+    for (int k = 0; k < n; ++k) rr_max = rr[k] > rr_max ? rr[k] : rr_max;
+  }
   const double ssi = ig != 3 ? std::fabs(m.ss.imag()) : 0.0;
   const double ppi = ig != 2 ? std::fabs(m.pp.imag()) : 0.0;
   const double widest = (ssi > ppi ? ssi : ppi) * rr_max;

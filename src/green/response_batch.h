@@ -71,6 +71,10 @@ struct geometry_columns {
     count
   };
   const double* f[count]{};
+  // The largest distance rr of the columns, when the caller knows it (it
+  // decides whether the phases need the library's sine); negative: the
+  // batch finds it.
+  double rr_max = -1;
   // Columns laid out one after the other in data, n values each.
   static geometry_columns at(const double* data, int n);
   // Stores g as element k of the columns in data (n values each).

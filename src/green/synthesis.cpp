@@ -195,15 +195,21 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
   // Geometry of every pair: for each point, the columns of its sub-faults.
   const std::size_t block = static_cast<std::size_t>(geometry_columns::count) * na;
   std::vector<double> geometry(block * (obs.nob > 0 ? obs.nob : 0));
+  std::vector<geometry_columns> columns;
   for (int iob = 1; iob <= obs.nob; ++iob) {
     const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
     double* data = geometry.data() + block * (iob - 1);
+    double rr_max = 0;
     for (int k = 0; k < na; ++k) {
       const int is = active[static_cast<std::size_t>(k)];
       const point3 ps{flt.xs(is), flt.ys(is), flt.zs(is)};
-      geometry_columns::store(data, na, k,
-                              pair_geometry_of(flt.strike, flt.dip, flt.rake(is), ps, po, ifl.igreen));
+      const pair_geometry g =
+          pair_geometry_of(flt.strike, flt.dip, flt.rake(is), ps, po, ifl.igreen);
+      geometry_columns::store(data, na, k, g);
+      rr_max = g.rr > rr_max ? g.rr : rr_max;
     }
+    columns.push_back(geometry_columns::at(data, na));
+    columns.back().rr_max = rr_max;
   }
 
   // Groups of frequencies on the threads. The progress lines take turns:
@@ -275,9 +281,8 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
         for (int f = 0; f < nfreq; ++f) {
           const int iom = first + f;
           for (int p = 0; p < count; ++p) {
-            const double* data = geometry.data() + block * (iob - 1 + p);
-            response_batch(mt[f], ifl.igreen, geometry_columns::at(data, na), w.weight_of(f),
-                           w.out[p], na);
+            response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1 + p)],
+                           w.weight_of(f), w.out[p], na);
           }
           cplx sum[2][3];
           if (count == 2) {
