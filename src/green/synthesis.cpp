@@ -212,9 +212,9 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
     columns.back().rr_max = rr_max;
   }
 
-  // Groups of frequencies on the threads. The progress lines take turns:
-  // the thread of group c writes the lines of its frequencies when
-  // announced reaches c, and then passes the turn on. A failed write stops
+  // Groups of frequencies go, in order, to whichever thread is free. The
+  // progress lines take turns: the thread of group c writes the lines of its
+  // frequencies when announced reaches c, and then passes the turn on. A failed write stops
   // every thread; it is thrown again after them.
   const int ngroups = fr.nom >= fr.io1 ? (fr.nom - fr.io1) / group + 1 : 0;
   std::atomic<int> announced{0};
@@ -225,7 +225,7 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
   {
     batch_work w(na);
     medium_terms mt[group];
-#pragma omp for schedule(static, 1)
+#pragma omp for schedule(dynamic, 1)
     for (int c = 0; c < ngroups; ++c) {
       const int first = fr.io1 + c * group;
       const int nfreq = std::min(group, fr.nom - first + 1);

@@ -209,10 +209,11 @@ void boore(model& m, textio::units& io, int mom, [[maybe_unused]] int mfl, array
 
   open_phase_file(io);
 
-  // Sub-faults on OpenMP threads. What a sub-fault writes (console line,
-  // envelope file, the check of its window) comes in sub-fault order: the
-  // thread of sub-fault j waits until announced reaches j. A stop or failure
-  // there stops every thread and is thrown again after them.
+  // Sub-faults go, in order, to whichever thread is free. What a sub-fault
+  // writes (console line, envelope file, the check of its window) comes in
+  // sub-fault order: the thread of sub-fault j waits until announced
+  // reaches j. A stop or failure there stops every thread and is thrown
+  // again after them.
   std::vector<double> phase_ran, phase_phsav, last_bos;  // set 1 of sub-fault 1; bos of nf
   std::atomic<int> announced{1};
   std::atomic<bool> failed{false};
@@ -224,7 +225,7 @@ void boore(model& m, textio::units& io, int mom, [[maybe_unused]] int mfl, array
 #pragma omp parallel
   {
     source_work w(mom);
-#pragma omp for schedule(static, 1)
+#pragma omp for schedule(dynamic, 1)
     for (int j = 1; j <= nf; ++j) {
       if (!failed.load()) subfault_envelopes(g, m.flt.fc(j), niter, w);
       while (announced.load(std::memory_order_acquire) != j && !failed.load()) {
