@@ -62,8 +62,9 @@ void BM_response_batch(benchmark::State& state) {
       medium_at(medium(), 2 * pi * frequency(static_cast<int>(state.range(0))), 1.0, 3.0);
   std::vector<double> geo(static_cast<std::size_t>(geometry_columns::count) * kSubfaults);
   for (int k = 0; k < kSubfaults; ++k)
-    geometry_columns::store(geo.data(), kSubfaults, k,
-                            pair_geometry_of(20 * kDeg, 60 * kDeg, 85 * kDeg, src[k], kPoint, igreen));
+    geometry_columns::store(
+        geo.data(), kSubfaults, k,
+        pair_geometry_of(20 * kDeg, 60 * kDeg, 85 * kDeg, src[k], kPoint, igreen));
   const cplx w = cdiv(1.0, 4.0 * pi * m.sm);
   std::vector<double> wre(kSubfaults, w.real()), wim(kSubfaults, w.imag()), out(6 * kSubfaults);
   const_component_columns wc;

@@ -55,8 +55,8 @@ std::string control(const run_case& c, int nl = 3, int nw = 2, int nt = 512) {
   s << "synthesis paths\nTime step dt (s) and nt\n0.01," << nt << "\ntmin\n0.02\n";
   s << "Medium\nrho,vp,qp,fp,vs,qs,fs\n2.7,6000.0," << (c.q ? "150.0" : "0.0") << ",0.6,3460.0,"
     << (c.q ? "100.0" : "0.0") << ",0.7\n";
-  s << "Fault plane\nL,W,NL,NW\n" << 2000 * nl << ".0," << 2000 * nw << ".0," << nl << "," << nw
-    << "\n";
+  s << "Fault plane\nL,W,NL,NW\n"
+    << 2000 * nl << ".0," << 2000 * nw << ".0," << nl << "," << nw << "\n";
   s << "Rupture\n0.5,0.0,60.0,2800.0,0.1,123\nHypocentre\n3000.0,9000.0,9000.0\n";
   s << "Fault origin\n0.0,10000.0,10000.0\nSub-faults\n";
   for (int k = 1; k <= nl * nw; ++k) {

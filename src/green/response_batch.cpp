@@ -353,9 +353,11 @@ VAROD_INLINE void batch_in_band(const medium_terms& m, const geometry_columns& g
 
 // One body per instruction set: the same IEEE operations in every clone, so
 // the results do not depend on the machine (no fused multiply-add).
+// clang-format off
 [[gnu::target_clones("default", "avx2", "avx512f")]]
 void response_batch(const medium_terms& m, int igreen, const geometry_columns& g,
                     const_component_columns weight, component_columns out, int n) {
+  // clang-format on
   switch (igreen) {
     case 0:
       return batch_in_band<0>(m, g, weight, out, n);

@@ -36,7 +36,7 @@ struct medium_terms {
   cplx ps2;             // (pp/ss)^2
   cplx ps2pp;           // ps2 * pp
   radiation_band band = radiation_band::true_pattern;
-  double dfreq = 0;     // blend weight of the homogeneous radiation, in the blend band
+  double dfreq = 0;  // blend weight of the homogeneous radiation, in the blend band
 };
 
 // Medium at angular frequency om (rad/s): Q from qpqs, complex velocities,
@@ -47,7 +47,7 @@ medium_terms medium_at(const strc_record& strc, double om, double ftr1, double f
 // pattern (x, y, z) and of the homogeneous radiation (the same on x and y;
 // z), and the distance.
 struct pair_geometry {
-  double rr = 0, inv_rr = 0;  // distance from point to source, m, and 1/rr
+  double rr = 0, inv_rr = 0;         // distance from point to source, m, and 1/rr
   double tf[3]{}, tk[3]{}, tb[3]{};  // true pattern, components x, y, z
   double hf[2]{}, hk[2]{}, hb[2]{};  // homogeneous radiation, x and y (equal), z
 };
@@ -64,12 +64,14 @@ pair_geometry pair_geometry_of(double strike, double dip, double rake, const poi
 
 // The fields of pair_geometry, one array of n values each.
 struct geometry_columns {
+  // clang-format off
   enum field : int {
     rr, inv_rr,
     tf_x, tf_y, tf_z, tk_x, tk_y, tk_z, tb_x, tb_y, tb_z,
     hf_xy, hf_z, hk_xy, hk_z, hb_xy, hb_z,
     count
   };
+  // clang-format on
   const double* f[count]{};
   // The largest distance rr of the columns, when the caller knows it (it
   // decides whether the phases need the library's sine); negative: the

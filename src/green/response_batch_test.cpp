@@ -54,9 +54,9 @@ std::vector<source> sources() {
   std::vector<source> s;
   for (int k = 0; k < 11; ++k) {
     const double a = 0.7 * k;
-    s.push_back({{4000 * std::cos(a) * (1 + 0.3 * k), 3000 * std::sin(a) * (2 - 0.1 * k),
-                  2000 + 900.0 * k},
-                 -170 + 31.0 * k});
+    s.push_back(
+        {{4000 * std::cos(a) * (1 + 0.3 * k), 3000 * std::sin(a) * (2 - 0.1 * k), 2000 + 900.0 * k},
+         -170 + 31.0 * k});
   }
   s.push_back({{0, 0, 7000}, 90});     // straight below the point
   s.push_back({{150, -80, 300}, 45});  // close: near field dominates
@@ -68,15 +68,16 @@ struct batch_result {
 };
 
 // response_batch for the sources at obs, with weight 1/(4 pi sm): the response itself.
-batch_result run_batch(const strc_record& strc, const std::vector<source>& src,
-                       const point3& obs, int igreen, double f, double ftr1, double ftr2,
-                       double strike = 30 * kDeg, double dip = 60 * kDeg) {
+batch_result run_batch(const strc_record& strc, const std::vector<source>& src, const point3& obs,
+                       int igreen, double f, double ftr1, double ftr2, double strike = 30 * kDeg,
+                       double dip = 60 * kDeg) {
   const int n = static_cast<int>(src.size());
   const medium_terms m = medium_at(strc, 2 * pi * f, ftr1, ftr2);
   std::vector<double> geo(static_cast<std::size_t>(geometry_columns::count) * n);
   for (int k = 0; k < n; ++k) {
-    geometry_columns::store(geo.data(), n, k,
-                            pair_geometry_of(strike, dip, src[k].rake * kDeg, src[k].at, obs, igreen));
+    geometry_columns::store(
+        geo.data(), n, k,
+        pair_geometry_of(strike, dip, src[k].rake * kDeg, src[k].at, obs, igreen));
   }
   const cplx w = cdiv(1.0, 4.0 * pi * m.sm);
   std::vector<double> wre(n, w.real()), wim(n, w.imag()), out(6 * static_cast<std::size_t>(n));
@@ -106,8 +107,8 @@ struct band_case {
 TEST(response_batch, agrees_with_the_step_by_step_response) {
   const point3 obs{0, 0, 0};
   const std::vector<source> src = sources();
-  const band_case bands[] = {{0.05, "true pattern, low"}, {0.6, "true pattern"},
-                             {1.0, "blend at ftr1"},      {2.2, "blend"},
+  const band_case bands[] = {{0.05, "true pattern, low"},  {0.6, "true pattern"},
+                             {1.0, "blend at ftr1"},       {2.2, "blend"},
                              {3.0, "homogeneous at ftr2"}, {37.0, "homogeneous, high"}};
   for (bool q : {false, true}) {
     const strc_record strc = medium(q);
@@ -141,7 +142,8 @@ TEST(response_batch, every_lane_gives_the_same_bits_as_a_batch_of_one) {
     for (double f : {0.4, 2.0, 11.0}) {
       const batch_result all = run_batch(medium(true), src, {500, -300, 0}, igreen, f, 1.0, 3.0);
       for (std::size_t k = 0; k < src.size(); ++k) {
-        const batch_result one = run_batch(medium(true), {src[k]}, {500, -300, 0}, igreen, f, 1.0, 3.0);
+        const batch_result one =
+            run_batch(medium(true), {src[k]}, {500, -300, 0}, igreen, f, 1.0, 3.0);
         EXPECT_EQ(std::memcmp(&one.x[0], &all.x[k], sizeof(cplx)), 0);
         EXPECT_EQ(std::memcmp(&one.y[0], &all.y[k], sizeof(cplx)), 0);
         EXPECT_EQ(std::memcmp(&one.z[0], &all.z[k], sizeof(cplx)), 0);

@@ -101,7 +101,8 @@ constexpr int group = 4;
 // a group and the output of two batches, six arrays (real and imaginary
 // parts of x, y, z) of n values each.
 struct batch_work {
-  explicit batch_work(int n) : n_(n > 0 ? n : 1), v_(static_cast<std::size_t>(6 * (group + 2)) * n_) {
+  explicit batch_work(int n)
+      : n_(n > 0 ? n : 1), v_(static_cast<std::size_t>(6 * (group + 2)) * n_) {
     for (int f = 0; f < group; ++f) {
       for (int c = 0; c < 3; ++c) {
         weight[f].re[c] = column(6 * f + 2 * c);

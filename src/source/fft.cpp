@@ -63,7 +63,8 @@ bit_reversal& bit_reversal_of(int n) {
     int j = 1;
     for (int i = 1; i <= n; ++i) {
       if (i < j) {
-        std::swap(b.source[static_cast<std::size_t>(i - 1)], b.source[static_cast<std::size_t>(j - 1)]);
+        std::swap(b.source[static_cast<std::size_t>(i - 1)],
+                  b.source[static_cast<std::size_t>(j - 1)]);
       }
       int m = n / 2;
       while (j > m) {
