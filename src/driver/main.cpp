@@ -13,5 +13,10 @@ int main() {
   auto m = std::make_unique<varod::model>();
   auto a = std::make_unique<varod::large_arrays>();
   varod::textio::units io(std::cin, std::cout, std::cerr);
+#ifdef VAROD_REFERENCE_SYNTHESIS
+  // varod2009-reference: the same program with the step-by-step synthesis.
+  return varod::run(*m, *a, io, varod::synthesis_path::reference);
+#else
   return varod::run(*m, *a, io);
+#endif
 }

@@ -20,11 +20,11 @@ void banner(textio::units& io) {
 
 }  // namespace
 
-int run(model& m, large_arrays& a, textio::units& io) {
+int run(model& m, large_arrays& a, textio::units& io, synthesis_path path) {
   try {
     banner(io);
     indat(m, io, mom, mob, mfl, a.frate, a.rate);
-    hkqvw(m, io, mom, mob, mfl, a.frate, a.gx, a.gy, a.gz);
+    hkqvw(m, io, mom, mob, mfl, a.frate, a.gx, a.gy, a.gz, path);
     otdat(m, io, mom, mob, a.gx, a.gy, a.gz);
     io.write_list(6, {});
     io.write_list(6, {"Use FFT program \"kvelplot\" to plot waveforms"});

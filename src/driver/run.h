@@ -1,5 +1,6 @@
 #pragma once
 
+#include "green/synthesis.h"
 #include "model/model.h"
 #include "textio/units.h"
 
@@ -11,7 +12,9 @@ inline constexpr int exit_stopped = 1;    // a limit stop, a rejected input, or 
 inline constexpr int exit_io_failure = 2;  // a failed input or output operation
 
 // One run: banner, the three stages in their order, closing lines. Returns
-// the exit status; every unit is closed on return.
-int run(model& m, large_arrays& a, textio::units& io);
+// the exit status; every unit is closed on return. The synthesis takes the
+// given path (the reference path serves tests and benchmarks).
+int run(model& m, large_arrays& a, textio::units& io,
+        synthesis_path path = synthesis_path::fast);
 
 }  // namespace varod

@@ -1,8 +1,15 @@
 #include "green/synthesis.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "green/response.h"
+#include "green/response_batch.h"
+#include "model/complex_div.h"
 #include "model/f_function.h"
 #include "textio/format.h"
 
@@ -19,45 +26,27 @@ void check_capacity(textio::units& io, int n, int nc, const char* what, const ch
   throw textio::stop_run{};
 }
 
-}  // namespace
-
-void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
-           const array3<cplx>& frate, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz) {
+const textio::format& progress_format() {
   static const textio::format progress(R"(("   Freq (%) =",F7.3," (",F5.1," %),"))");
+  return progress;
+}
 
+// ---------------------------------------------------------------------------
+// Reference path: the response step by step for every frequency, point and
+// sub-fault, exactly as the formulas are written.
+
+void reference_loops(const model& m, textio::units& io, const array3<cplx>& frate,
+                     array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz, double snf) {
   const strc_record& strc = m.strc;
   const freq_record& fr = m.freq;
   const iflt_record& ifl = m.iflt;
   const flt_record& flt = m.flt;
   const obs_record& obs = m.obs;
   const radiation_record& rad = m.radiation;
-
-  // 1. Capacity of the model records.
-  check_capacity(io, obs.nob, nc_obs, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=");
-  check_capacity(io, ifl.nf, nc_flt, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
-
-  // 2. Constants.
   const cplx cpx(0, 1);
   const double pai = 4 * std::atan(1.0);
 
-  // 3. Log.
-  io.write_list(10, {});
-  io.write_list(10, {});
-  io.write_list(10, {"Radiation Coefficients"});
-  io.write_list(10, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
-
-  // 4. Clear the range that the loops fill.
-  for (int iob = 1; iob <= obs.nob; ++iob)
-    for (int iom = 1; iom <= fr.nom; ++iom) {
-      gx(iom, iob) = 0;
-      gy(iom, iob) = 0;
-      gz(iom, iob) = 0;
-    }
-
-  // 5. sqrt(nf), counting sub-faults without slip too.
-  const double snf = std::sqrt(static_cast<double>(ifl.nf));
-
-  // 6. Frequency outermost, then point, then sub-fault. iom is the frequency
+  // Frequency outermost, then point, then sub-fault. iom is the frequency
   // index (om = iom dom); frate holds om at index iom + 1, gx at iom.
   for (int iom = fr.io1; iom <= fr.nom; ++iom) {
     const double om = iom * fr.dom;
@@ -65,7 +54,7 @@ void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
     const double omtd = om * flt.tlc;
     const double sinc = f_sinc(omtd);
 
-    io.write_formatted(6, progress, {f, 100.0 * iom / fr.nom});
+    io.write_formatted(6, progress_format(), {f, 100.0 * iom / fr.nom});
 
     for (int iob = 1; iob <= obs.nob; ++iob) {
       const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
@@ -93,6 +82,262 @@ void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
         gz(iom, iob) += r.gz * smo * edt * (p1 + p2) / 2.0;
       }
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Fast path. Per run: the geometry of every (point, sub-fault) pair. Per
+// frequency: the medium and, per sub-fault, the factor that multiplies its
+// response (moment, integration, F-function, delay, moment rate, and the
+// 1/(4 pi sm) of the response). Per (frequency, point): the responses of all
+// sub-faults in one vectorised batch, then their sum in index order.
+
+// Frequencies are taken in groups: the moment-rate spectra of a sub-fault
+// at neighbouring frequencies share a cache line, and the geometry of a
+// point serves every frequency of the group while it is in cache.
+constexpr int group = 4;
+
+// Work arrays of one thread: the per-sub-fault factors of each frequency of
+// a group and the output of two batches, six arrays (real and imaginary
+// parts of x, y, z) of n values each.
+struct batch_work {
+  explicit batch_work(int n)
+      : n_(n > 0 ? n : 1), v_(static_cast<std::size_t>(6 * (group + 2)) * n_) {
+    for (int f = 0; f < group; ++f) {
+      for (int c = 0; c < 3; ++c) {
+        weight[f].re[c] = column(6 * f + 2 * c);
+        weight[f].im[c] = column(6 * f + 2 * c + 1);
+      }
+    }
+    for (int p = 0; p < 2; ++p) {
+      for (int c = 0; c < 3; ++c) {
+        out[p].re[c] = column(6 * (group + p) + 2 * c);
+        out[p].im[c] = column(6 * (group + p) + 2 * c + 1);
+      }
+    }
+  }
+  const_component_columns weight_of(int f) const {
+    const_component_columns w;
+    for (int c = 0; c < 3; ++c) {
+      w.re[c] = weight[f].re[c];
+      w.im[c] = weight[f].im[c];
+    }
+    return w;
+  }
+  component_columns weight[group];
+  component_columns out[2];
+
+ private:
+  double* column(int j) { return v_.data() + static_cast<std::ptrdiff_t>(j) * n_; }
+  int n_;
+  std::vector<double> v_;
+};
+
+// The sums over the sub-faults of one or two batches, each in index order
+// (two at once so that the additions of the two interleave).
+void sum_in_order(const component_columns& a, int n, cplx s[3]) {
+  double xr = 0, xi = 0, yr = 0, yi = 0, zr = 0, zi = 0;
+  for (int k = 0; k < n; ++k) {
+    xr += a.re[0][k];
+    xi += a.im[0][k];
+    yr += a.re[1][k];
+    yi += a.im[1][k];
+    zr += a.re[2][k];
+    zi += a.im[2][k];
+  }
+  s[0] = {xr, xi};
+  s[1] = {yr, yi};
+  s[2] = {zr, zi};
+}
+
+void sum_in_order(const component_columns& a, const component_columns& b, int n, cplx sa[3],
+                  cplx sb[3]) {
+  double axr = 0, axi = 0, ayr = 0, ayi = 0, azr = 0, azi = 0;
+  double bxr = 0, bxi = 0, byr = 0, byi = 0, bzr = 0, bzi = 0;
+  for (int k = 0; k < n; ++k) {
+    axr += a.re[0][k];
+    axi += a.im[0][k];
+    ayr += a.re[1][k];
+    ayi += a.im[1][k];
+    azr += a.re[2][k];
+    azi += a.im[2][k];
+    bxr += b.re[0][k];
+    bxi += b.im[0][k];
+    byr += b.re[1][k];
+    byi += b.im[1][k];
+    bzr += b.re[2][k];
+    bzi += b.im[2][k];
+  }
+  sa[0] = {axr, axi};
+  sa[1] = {ayr, ayi};
+  sa[2] = {azr, azi};
+  sb[0] = {bxr, bxi};
+  sb[1] = {byr, byi};
+  sb[2] = {bzr, bzi};
+}
+
+void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
+                array2<cplx>& gy, array2<cplx>& gz, double snf) {
+  const strc_record& strc = m.strc;
+  const freq_record& fr = m.freq;
+  const iflt_record& ifl = m.iflt;
+  const flt_record& flt = m.flt;
+  const obs_record& obs = m.obs;
+  const radiation_record& rad = m.radiation;
+  const cplx cpx(0, 1);
+  const double pai = 4 * std::atan(1.0);
+
+  // Sub-faults with slip, in index order: the others add nothing.
+  std::vector<int> active;
+  for (int is = 1; is <= ifl.nf; ++is)
+    if (flt.disl(is) != 0) active.push_back(is);
+  const int na = static_cast<int>(active.size());
+
+  // Geometry of every pair: for each point, the columns of its sub-faults.
+  const std::size_t block = static_cast<std::size_t>(geometry_columns::count) * na;
+  std::vector<double> geometry(block * (obs.nob > 0 ? obs.nob : 0));
+  std::vector<geometry_columns> columns;
+  for (int iob = 1; iob <= obs.nob; ++iob) {
+    const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
+    double* data = geometry.data() + block * (iob - 1);
+    double rr_max = 0;
+    for (int k = 0; k < na; ++k) {
+      const int is = active[static_cast<std::size_t>(k)];
+      const point3 ps{flt.xs(is), flt.ys(is), flt.zs(is)};
+      const pair_geometry g =
+          pair_geometry_of(flt.strike, flt.dip, flt.rake(is), ps, po, ifl.igreen);
+      geometry_columns::store(data, na, k, g);
+      rr_max = g.rr > rr_max ? g.rr : rr_max;
+    }
+    columns.push_back(geometry_columns::at(data, na));
+    columns.back().rr_max = rr_max;
+  }
+
+  // Groups of frequencies go, in order, to whichever thread is free. The
+  // progress lines take turns: the thread of group c writes the lines of its
+  // frequencies when announced reaches c, and then passes the turn on. A failed write stops
+  // every thread; it is thrown again after them.
+  const int ngroups = fr.nom >= fr.io1 ? (fr.nom - fr.io1) / group + 1 : 0;
+  std::atomic<int> announced{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+
+#pragma omp parallel
+  {
+    batch_work w(na);
+    medium_terms mt[group];
+#pragma omp for schedule(dynamic, 1)
+    for (int c = 0; c < ngroups; ++c) {
+      const int first = fr.io1 + c * group;
+      const int nfreq = std::min(group, fr.nom - first + 1);
+
+      while (announced.load(std::memory_order_acquire) != c && !failed.load()) {
+        std::this_thread::yield();
+      }
+      for (int f = 0; f < nfreq && !failed.load(); ++f) {
+        const int iom = first + f;
+        try {
+          io.write_formatted(6, progress_format(),
+                             {iom * fr.dom / (2 * pai), 100.0 * iom / fr.nom});
+        } catch (...) {
+          error = std::current_exception();
+          failed.store(true);
+        }
+      }
+      announced.store(c + 1, std::memory_order_release);
+      if (failed.load()) continue;
+
+      // The medium and the F-function of each frequency, then the factor of
+      // each sub-fault; set 1 feeds x, set 2 feeds y, their mean z.
+      cplx ffun[group], four_pi_sm[group];
+      for (int f = 0; f < nfreq; ++f) {
+        const double om = (first + f) * fr.dom;
+        const double omtd = om * flt.tlc;
+        mt[f] = medium_at(strc, om, rad.ftr1, rad.ftr2);
+        ffun[f] = f_function(ifl.iffun, snf, omtd, f_sinc(omtd));
+        four_pi_sm[f] = 4.0 * pai * mt[f].sm;
+      }
+      for (int k = 0; k < na; ++k) {
+        const int is = active[static_cast<std::size_t>(k)];
+        const cplx* p1s = &frate(first + 1, is, 1);
+        const cplx* p2s = &frate(first + 1, is, 2);
+        for (int f = 0; f < nfreq; ++f) {
+          const double om = (first + f) * fr.dom;
+          const cplx edt = std::exp(cpx * om * flt.tdelay(is)) * ffun[f];
+          const cplx sm00 = flt.disl(is) * mt[f].sm * flt.sublen * flt.subwid / snf;
+          const cplx smo = sm00 * cpx / om;
+          const cplx cw = cdiv(smo, four_pi_sm[f]) * edt;
+          const cplx p1 = p1s[f], p2 = p2s[f];
+          const cplx wv[3] = {cw * p1, cw * p2, cw * ((p1 + p2) / 2.0)};
+          for (int j = 0; j < 3; ++j) {
+            w.weight[f].re[j][k] = wv[j].real();
+            w.weight[f].im[j][k] = wv[j].imag();
+          }
+        }
+      }
+
+      // Points two by two, each pair through the frequencies of the group.
+      for (int iob = 1; iob <= obs.nob; iob += 2) {
+        const int count = iob < obs.nob ? 2 : 1;
+        for (int f = 0; f < nfreq; ++f) {
+          const int iom = first + f;
+          for (int p = 0; p < count; ++p) {
+            response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1 + p)],
+                           w.weight_of(f), w.out[p], na);
+          }
+          cplx sum[2][3];
+          if (count == 2) {
+            sum_in_order(w.out[0], w.out[1], na, sum[0], sum[1]);
+          } else {
+            sum_in_order(w.out[0], na, sum[0]);
+          }
+          for (int p = 0; p < count; ++p) {
+            gx(iom, iob + p) = sum[p][0];
+            gy(iom, iob + p) = sum[p][1];
+            gz(iom, iob + p) = sum[p][2];
+          }
+        }
+      }
+    }
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
+void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
+           const array3<cplx>& frate, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz,
+           synthesis_path path) {
+  const iflt_record& ifl = m.iflt;
+  const freq_record& fr = m.freq;
+  const obs_record& obs = m.obs;
+
+  // 1. Capacity of the model records.
+  check_capacity(io, obs.nob, nc_obs, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=");
+  check_capacity(io, ifl.nf, nc_flt, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
+
+  // 2. Log.
+  io.write_list(10, {});
+  io.write_list(10, {});
+  io.write_list(10, {"Radiation Coefficients"});
+  io.write_list(10, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
+
+  // 3. Clear the range that the loops fill.
+  for (int iob = 1; iob <= obs.nob; ++iob)
+    for (int iom = 1; iom <= fr.nom; ++iom) {
+      gx(iom, iob) = 0;
+      gy(iom, iob) = 0;
+      gz(iom, iob) = 0;
+    }
+
+  // 4. sqrt(nf), counting sub-faults without slip too.
+  const double snf = std::sqrt(static_cast<double>(ifl.nf));
+
+  // 5. Frequencies, points, sub-faults.
+  if (path == synthesis_path::reference) {
+    reference_loops(m, io, frate, gx, gy, gz, snf);
+  } else {
+    fast_loops(m, io, frate, gx, gy, gz, snf);
   }
 }
 

@@ -5,11 +5,24 @@
 
 namespace varod {
 
+// How the synthesis evaluates the response.
+enum class synthesis_path {
+  fast,       // reduced per frequency and per pair, vectorised, on every core
+  reference,  // step by step through response(), one thread: the values the
+              // fast path is checked against
+};
+
 // The spectral synthesis: for every frequency, observation point and
 // sub-fault, the full-space response times the sub-fault's moment, one time
 // integration, the F-function, its delay phase and its moment-rate spectrum,
 // summed into gx, gy, gz (frequency, point).
+//
+// The fast path runs the frequencies on OpenMP threads (OMP_NUM_THREADS;
+// every core by default). Each output position is summed over the sub-faults
+// in index order by one thread, so the results do not depend on the number
+// of threads; the progress lines come one per frequency, in frequency order.
 void hkqvw(model& m, textio::units& io, int mom, int mob, int mfl, const array3<cplx>& frate,
-           array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz);
+           array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz,
+           synthesis_path path = synthesis_path::fast);
 
 }  // namespace varod

@@ -48,11 +48,12 @@ void open_phase_file(textio::units& io) {
   io.write_list(console, {"  Now calculating moment-rates for all the sub-faults!"});
 }
 
-void write_phase_rows(textio::units& io, const source_grid& g, const source_work& w) {
+void write_phase_rows(textio::units& io, const source_grid& g, std::span<const double> ran,
+                      std::span<const double> phsav) {
   for (int k = 1; k <= g.nom + 1; ++k) {
-    const double phsav = w.phsav[static_cast<std::size_t>(k - 1)];
-    io.write_list(phase_unit, {frequency(g, k), ",", w.ran[static_cast<std::size_t>(k - 1)], ",",
-                               phsav, ",", -phsav});
+    const double p = phsav[static_cast<std::size_t>(k - 1)];
+    io.write_list(phase_unit,
+                  {frequency(g, k), ",", ran[static_cast<std::size_t>(k - 1)], ",", p, ",", -p});
   }
 }
 
@@ -74,8 +75,9 @@ void write_envelope_file(textio::units& io, const source_grid& g, const source_w
   io.close(env_unit);
 }
 
-void write_summary_files(textio::units& io, const source_grid& g, int nf, const source_work& w,
-                         const array3<cplx>& frate, const array3<double>& rate) {
+void write_summary_files(textio::units& io, const source_grid& g, int nf,
+                         std::span<const double> bos, const array3<cplx>& frate,
+                         const array3<double>& rate) {
   static const textio::format acc_header(R"f(("time(sec)",300(",Sub-Fault No.",I3)))f");
   static const textio::format acc_row(R"f((F8.4,300(",",E17.5)))f");
   static const textio::format amp_header(
@@ -115,7 +117,7 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf, const 
     for (int k = 1; k <= g.nom + 1; ++k) {
       items.clear();
       items.emplace_back(frequency(g, k));
-      items.emplace_back(w.bos[static_cast<std::size_t>(k - 1)]);
+      items.emplace_back(bos[static_cast<std::size_t>(k - 1)]);
       for (int j = 1; j <= nf; ++j) items.emplace_back(modulus(frate(k, j, irnd)));
       io.write_formatted(amp_unit, amp_row, items);
     }

@@ -6,6 +6,8 @@
 // envelopes of a sub-fault (unit 20), both sets of series of every sub-fault
 // (unit 22) and their Fourier amplitudes beside the target (unit 23).
 
+#include <span>
+
 #include "model/model.h"
 #include "source/moment_rate.h"
 #include "textio/units.h"
@@ -17,8 +19,10 @@ void write_boore_log(textio::units& io, double fphs, int niter, int idum);
 
 // Console lines and Source(No.1)-phase.csv opened with its header.
 void open_phase_file(textio::units& io);
-// One row per frequency index 1..nom+1 of the set just made: f, ran, +-phsav.
-void write_phase_rows(textio::units& io, const source_grid& g, const source_work& w);
+// One row per frequency index k = 1..nom+1 of one set: f, ran(k), +-phsav(k)
+// (element k-1 of the spans).
+void write_phase_rows(textio::units& io, const source_grid& g, std::span<const double> ran,
+                      std::span<const double> phsav);
 void close_phase_file(textio::units& io);
 
 // " Fault No. =" j.
@@ -29,10 +33,11 @@ void write_subfault_progress(textio::units& io, int j);
 void write_envelope_file(textio::units& io, const source_grid& g, const source_work& w);
 
 // Moment-Rate-Acc-1/2.csv (rate of both sets) and Moment-Rate-AccAmp-1/2.csv
-// (|frate| of both sets beside bos of the last sub-fault), with their
-// console lines.
-void write_summary_files(textio::units& io, const source_grid& g, int nf, const source_work& w,
-                         const array3<cplx>& frate, const array3<double>& rate);
+// (|frate| of both sets beside bos, the target of the last sub-fault, element
+// k-1 for index k), with their console lines.
+void write_summary_files(textio::units& io, const source_grid& g, int nf,
+                         std::span<const double> bos, const array3<cplx>& frate,
+                         const array3<double>& rate);
 
 // Rejections: the message on the log and the console, then textio::stop_run.
 [[noreturn]] void reject_phase_seed(textio::units& io, long record, int idum);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -132,6 +133,48 @@ TEST(Dwvfast, ElementsBeyondNAreUntouched) {
   dwvfast(32, a, -1);
   for (int l = 32; l < 40; ++l) EXPECT_EQ(a[l], before[l]) << l;
   EXPECT_NE(a[1], before[1]);
+}
+
+// The algorithm as written, one butterfly at a time with its twiddle formed
+// in place: the program's results are defined by it, so the transform must
+// give the same bits, whatever order it takes the butterflies in.
+void butterfly_by_butterfly(int n, std::vector<cplx>& a, int ind) {
+  int j = 1;
+  for (int i = 1; i <= n; ++i) {
+    if (i < j) std::swap(a[i - 1], a[j - 1]);
+    int m = n / 2;
+    while (j > m) {
+      j -= m;
+      m /= 2;
+      if (m <= 1) break;
+    }
+    j += m;
+  }
+  for (int kmax = 1; kmax < n; kmax *= 2) {
+    for (int k = 1; k <= kmax; ++k) {
+      for (int i = k; i <= n; i += 2 * kmax) {
+        const double theta = static_cast<double>((k - 1) * ind) * pai / kmax;
+        const double wr = std::cos(theta), wi = std::sin(theta);
+        const cplx hi = a[i + kmax - 1];
+        const cplx temp{hi.real() * wr - hi.imag() * wi, hi.real() * wi + hi.imag() * wr};
+        a[i + kmax - 1] = a[i - 1] - temp;
+        a[i - 1] = a[i - 1] + temp;
+      }
+    }
+  }
+}
+
+TEST(Dwvfast, SameBitsAsTheButterflyByButterflyAlgorithm) {
+  // Lengths below, at and above the cache block, in both directions and in
+  // turn, so that kept twiddles and permutations of other lengths are reused.
+  for (int n : {2, 8, 1024, 8192, 64, 2048}) {
+    for (int ind : {-1, 1}) {
+      std::vector<cplx> a = test_sequence(n), b = a;
+      dwvfast(n, a, ind);
+      butterfly_by_butterfly(n, b, ind);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(cplx)), 0) << n << " " << ind;
+    }
+  }
 }
 
 TEST(Dwvfast, RejectsALengthThatIsNotAPowerOfTwoOrTooLong) {

@@ -1,8 +1,11 @@
 #include "source/moment_rate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <exception>
+#include <thread>
 
 #include "model/complex_div.h"
 #include "source/diagnostics.h"
@@ -49,10 +52,23 @@ void series_to_spectrum(const source_grid& g, source_work& w) {
 }  // namespace
 
 source_work::source_work(int mom)
-    : fx(mom), fx1(mom), xr(mom), bov(mom), bovn(mom), bos(mom), ran(mom), phsav(mom) {}
+    : fx(mom),
+      fx1(mom),
+      xr(mom),
+      bov(mom),
+      bovn(mom),
+      bos(mom),
+      ran(mom),
+      phsav(mom),
+      sa(mom),
+      damp(mom) {}
 
 void subfault_envelopes(const source_grid& g, double fc, int niter, source_work& w) {
+  const source_work::envelope_key key{g.dt, fc, g.nt, g.nfast(), niter};
+  if (w.have_envelopes && key == w.envelopes_of) return;  // the same values again
   fill_envelopes(envelope_of(fc), g.dt, g.nt, niter, w.bov, w.bovn);
+  w.envelopes_of = key;
+  w.have_envelopes = true;
 }
 
 bool window_holds_sample(const source_grid& g, int niter, const source_work& w) {
@@ -63,29 +79,45 @@ bool window_holds_sample(const source_grid& g, int niter, const source_work& w) 
 
 void target_spectrum(const source_grid& g, const subfault_spectrum& s, double fphs, int& idum,
                      source_work& w) {
+  // The shape and the damping, unless they stand from a set with the same parameters.
+  const source_work::shape_key key{g.dom, s.fc, s.fmax, s.pfmax, fphs, g.nom};
+  if (!(w.have_shape && key == w.shape_of)) {
+    for (int io = 1; io <= g.nom + 1; ++io) {
+      const double om = (io - 1) * g.dom;
+      const double f = om / (2 * pi);
+      const double ffc = f / s.fc;
+      const double sf = 1 / (1 + ffc * ffc);  // omega-squared source
+      const double ffmax = f / s.fmax;
+      const double p = 1 / std::sqrt(1 + std::pow(ffmax, 2 * s.pfmax));  // high cut at fmax
+      const double sa = sf * p;
+      at(w.sa, io) = sa;
+      at(w.bos, io) = sa * (om * om);
+      // Towards zero frequency the phase is damped towards 0.
+      double amp = 1;
+      if (f < fphs) {
+        const double s1 = std::sin(pi / 2 * f / fphs);
+        const double s2 = s1 * s1;
+        amp = s2 * s2;
+      }
+      at(w.damp, io) = amp;
+    }
+    w.shape_of = key;
+    w.have_shape = true;
+  }
+
   for (int io = 1; io <= g.nom + 1; ++io) {
     const double om = (io - 1) * g.dom;
     const double f = om / (2 * pi);
-    const double ffc = f / s.fc;
-    const double sf = 1 / (1 + ffc * ffc);  // omega-squared source
-    const double ffmax = f / s.fmax;
-    const double p = 1 / std::sqrt(1 + std::pow(ffmax, 2 * s.pfmax));  // high cut at fmax
-    const double sa = sf * p;
-    at(w.bos, io) = sa * (om * om);
-
     double ran = 2 * pi * (ran0(idum) - 0.5);  // uniform in (-pi, pi)
     double phsav = pi;
     if (f < fphs) {
-      // Towards zero frequency the phase is damped towards 0.
-      const double s1 = std::sin(pi / 2 * f / fphs);
-      const double s2 = s1 * s1;
-      const double amp = s2 * s2;
+      const double amp = at(w.damp, io);
       ran = ran * amp;
       phsav = pi * amp;
     }
     at(w.ran, io) = ran;
     at(w.phsav, io) = phsav;
-    const double level = -(om * om) * sa;
+    const double level = -(om * om) * at(w.sa, io);
     at(w.fx, io) = cplx(level * std::cos(ran), level * -std::sin(ran));
     at(w.fx1, io) = at(w.fx, io);
   }
@@ -163,25 +195,79 @@ void boore(model& m, textio::units& io, int mom, [[maybe_unused]] int mfl, array
   if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(7), idum);
 
   const source_grid g{m.ntime.nt, m.time.dt, m.freq.dom, m.freq.nom};
-  source_work w(mom);
+  const int nf = m.iflt.nf;
+
+  // The draws keep their one order (sub-faults ascending, set 1 before set
+  // 2, frequency index ascending): the generator is run through that order
+  // first, keeping its state at the start of every set, so that the sets
+  // can then be made in any order, each from its own state.
+  std::vector<int> set_state(static_cast<std::size_t>(2 * (nf > 0 ? nf : 0)));
+  for (int& state : set_state) {
+    state = idum;
+    for (int k = 1; k <= g.nom + 1; ++k) ran0(idum);
+  }
 
   open_phase_file(io);
-  for (int j = 1; j <= m.iflt.nf; ++j) {
-    write_subfault_progress(io, j);
-    subfault_envelopes(g, m.flt.fc(j), niter, w);
-    write_envelope_file(io, g, w);
-    if (!window_holds_sample(g, niter, w)) reject_empty_window(io, j, m.flt.fc(j), g.dt);
 
-    const subfault_spectrum s{m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)};
-    for (int irnd = 1; irnd <= 2; ++irnd) {
-      moment_rate_set(g, s, fphs, niter, idum, w,
-                      std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
-                      std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1())));
-      if (j == 1 && irnd == 1) write_phase_rows(io, g, w);
+  // Sub-faults go, in order, to whichever thread is free. What a sub-fault
+  // writes (console line, envelope file, the check of its window) comes in
+  // sub-fault order: the thread of sub-fault j waits until announced
+  // reaches j. A stop or failure there stops every thread and is thrown
+  // again after them.
+  std::vector<double> phase_ran, phase_phsav, last_bos;  // set 1 of sub-fault 1; bos of nf
+  std::atomic<int> announced{1};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  auto stop_with = [&](std::exception_ptr e) {
+    if (!failed.exchange(true)) error = e;
+  };
+
+#pragma omp parallel
+  {
+    source_work w(mom);
+#pragma omp for schedule(dynamic, 1)
+    for (int j = 1; j <= nf; ++j) {
+      if (!failed.load()) subfault_envelopes(g, m.flt.fc(j), niter, w);
+      while (announced.load(std::memory_order_acquire) != j && !failed.load()) {
+        std::this_thread::yield();
+      }
+      if (!failed.load()) {
+        try {
+          write_subfault_progress(io, j);
+          write_envelope_file(io, g, w);
+          if (!window_holds_sample(g, niter, w)) reject_empty_window(io, j, m.flt.fc(j), g.dt);
+        } catch (...) {
+          stop_with(std::current_exception());
+        }
+      }
+      announced.store(j + 1, std::memory_order_release);
+      if (failed.load()) continue;
+
+      try {
+        const subfault_spectrum s{m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)};
+        for (int irnd = 1; irnd <= 2; ++irnd) {
+          int state = set_state[static_cast<std::size_t>(2 * (j - 1) + irnd - 1)];
+          moment_rate_set(
+              g, s, fphs, niter, state, w,
+              std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
+              std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1())));
+          if (j == 1 && irnd == 1) {
+            phase_ran.assign(w.ran.begin(), w.ran.begin() + g.nom + 1);
+            phase_phsav.assign(w.phsav.begin(), w.phsav.begin() + g.nom + 1);
+          }
+        }
+        if (j == nf) last_bos = w.bos;
+      } catch (...) {
+        stop_with(std::current_exception());
+      }
     }
   }
+  if (error) std::rethrow_exception(error);
+
+  if (nf >= 1) write_phase_rows(io, g, phase_ran, phase_phsav);
   close_phase_file(io);
-  write_summary_files(io, g, m.iflt.nf, w, frate, rate);
+  if (last_bos.empty()) last_bos.assign(static_cast<std::size_t>(mom), 0.0);
+  write_summary_files(io, g, nf, last_bos, frate, rate);
 }
 
 }  // namespace varod

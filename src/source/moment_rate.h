@@ -54,6 +54,26 @@ struct source_work {
   std::vector<double> bos;    // target amplitude sa*om^2 per frequency index
   std::vector<double> ran;    // random phase of each frequency index of the last set, rad
   std::vector<double> phsav;  // bound of that phase: pi times the damping factor, rad
+
+  // What depends only on the sub-fault's parameters is kept for the next
+  // set or sub-fault with the same ones (the two sets of a sub-fault, and
+  // sub-faults of equal corner frequency): the envelopes, the spectral shape
+  // sa and the phase damping per frequency index.
+  std::vector<double> sa;    // omega-squared source times high cut
+  std::vector<double> damp;  // sin(pi/2 f/fphs)^4 below fphs, 1 from fphs on
+  struct envelope_key {
+    double dt = 0, fc = 0;
+    int nt = 0, nfast = 0, niter = 0;
+    bool operator==(const envelope_key&) const = default;
+  };
+  struct shape_key {
+    double dom = 0, fc = 0, fmax = 0, pfmax = 0, fphs = 0;
+    int nom = 0;
+    bool operator==(const shape_key&) const = default;
+  };
+  envelope_key envelopes_of{};
+  shape_key shape_of{};
+  bool have_envelopes = false, have_shape = false;
 };
 
 // Fills bov and bovn (over the transform length) for corner frequency fc.

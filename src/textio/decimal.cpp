@@ -73,12 +73,29 @@ const pow10_table& pow10() {
 // result is exact; otherwise the callers take the exact path.
 constexpr double guard = 1e-15;  // relative, four times the error bound
 
-// Writes the decimal digits of m, exactly n of them (leading zeros kept).
+// "00" to "99".
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of m, exactly n of them (leading zeros kept),
+// two at a time from the right.
 void put_digits(std::uint64_t m, int n, char* out) {
-  for (int i = n - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + m % 10);
-    m /= 10;
+  int i = n;
+  while (i >= 2) {
+    const auto pair = static_cast<unsigned>(m % 100);
+    m /= 100;
+    i -= 2;
+    std::memcpy(out + i, digit_pairs + 2 * pair, 2);
   }
+  if (i == 1) out[0] = static_cast<char>('0' + m % 10);
+}
+
+// Binary exponent e2 of a normal positive double, a = f * 2^e2 with f in
+// [0.5, 1), as std::frexp gives it.
+int binary_exponent(double a) {
+  return static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1022;
 }
 
 // Significant digits for n <= 9 and |v| well inside the normal range;
@@ -87,10 +104,11 @@ bool fast_significant(double a, int n, char* out, int& x_out) {
   if (n > 9 || !(a > 1e-280 && a < 1e280)) return false;
   const auto& p10 = pow10();
   const double lo = p10(n - 1), hi = p10(n);
-  int e2 = 0;
-  std::frexp(a, &e2);
+  const int e2 = binary_exponent(a);  // a is normal here
   // log10(a) lies in [(e2-1)*log10(2), e2*log10(2)): x is this or one more.
-  int x = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+  // floor((e2-1) log10 2) in integers: 78913/2^18 is log10 2 to 6e-7, exact
+  // for |e2| below 2600 (the shift rounds towards minus infinity).
+  int x = ((e2 - 1) * 78913) >> 18;
   double y = a * p10(n - 1 - x);
   if (y >= hi) {
     ++x;
@@ -100,10 +118,10 @@ bool fast_significant(double a, int n, char* out, int& x_out) {
     y = a * p10(n - 1 - x);
   }
   if (y < lo * (1 + guard) || y >= hi * (1 - guard)) return false;  // near 10^x
-  const double whole = std::floor(y);
-  const double frac = y - whole;
+  const auto truncated = static_cast<std::uint64_t>(y);  // floor: 1 <= y < 1e9
+  const double frac = y - static_cast<double>(truncated);
   if (std::fabs(frac - 0.5) < hi * guard) return false;  // near a half
-  auto m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  auto m = truncated + (frac > 0.5 ? 1 : 0);
   if (m == static_cast<std::uint64_t>(hi)) {  // 9.99996 -> 10.0000
     m = static_cast<std::uint64_t>(lo);
     ++x;
@@ -119,12 +137,28 @@ bool fast_fixed(double a, int d, char* out, int& ni) {
   if (d > pow10_table::hi) return false;
   const double y = a * pow10()(d);
   if (!(y < 1e14)) return false;
-  const double whole = std::floor(y);
-  const double frac = y - whole;
+  const auto truncated = static_cast<std::uint64_t>(y);  // floor: 0 <= y < 1e14
+  const double frac = y - static_cast<double>(truncated);
   if (std::fabs(frac - 0.5) < y * guard) return false;  // near a half
-  std::uint64_t m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  std::uint64_t m = truncated + (frac > 0.5 ? 1 : 0);
+  // Digits of m (none for 0); m <= 1e14.
+  static constexpr std::uint64_t powers[] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000};
   int len = 0;
-  for (std::uint64_t t = m; t != 0; t /= 10) ++len;
+  while (len < 15 && m >= powers[len]) ++len;
   if (len > d) {
     ni = len - d;
     put_digits(m, len, out);
