@@ -41,7 +41,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 std::filesystem::path testdata(const std::string& name) {
   const char* root = std::getenv("VAROD_SOURCE_DIR");
-  return std::filesystem::path(root ? root : ".") / "src/green/testdata" / name;
+  return std::filesystem::path(root ? root : ".") / "tests/reference" / name;
 }
 
 // Each test runs in an empty working directory of its own: the parameter log
@@ -219,11 +219,14 @@ TEST_F(synthesis, point_straight_above_a_source_stays_finite) {
 }
 
 // ---------------------------------------------------------------------------
-// ref02: the run of an independent implementation (testdata/README.md).
+// ref02: the run of an independent implementation (tests/reference). Its
+// moment-rate series are turned back into frate by the transform
+// frate(k) = dt sum_m rate(m) exp(+2 pi i (k-1)(m-1)/nfast); the geometry
+// and the delays are rebuilt by hand from its control file.
 
 std::vector<double> rate_column(const std::string& file) {
   std::vector<double> v;
-  const auto lines = lines_of(read_file(testdata("ref02/" + file)));
+  const auto lines = lines_of(read_file(testdata("ref02_single_far_s/" + file)));
   for (size_t i = 1; i < lines.size(); ++i) {
     const auto comma = lines[i].find(',');
     v.push_back(std::strtod(lines[i].c_str() + comma + 1, nullptr));
@@ -291,7 +294,7 @@ TEST_F(synthesis, reproduces_the_independent_run_ref02) {
   array2<cplx> gx(nom, 2), gy(nom, 2), gz(nom, 2);
   ASSERT_FALSE(run(m, frate, gx, gy, gz));
 
-  const auto lines = lines_of(read_file(testdata("ref02/grfault.axyz")));
+  const auto lines = lines_of(read_file(testdata("ref02_single_far_s/grfault.axyz")));
   ASSERT_EQ(lines.size(), size_t(5 + 2 * nom));
   std::vector<std::array<double, 6>> want, got;
   for (int iob = 1; iob <= 2; ++iob)
@@ -329,7 +332,7 @@ TEST_F(synthesis, log_lines_and_one_progress_line_per_frequency) {
             " Homogeneous Coefficients for P and S waves =  0.516397779  0.632455532\n");
 
   std::vector<std::string> want;
-  for (const auto& line : lines_of(read_file(testdata("ref02/console.txt"))))
+  for (const auto& line : lines_of(read_file(testdata("ref02_single_far_s/console.txt"))))
     if (line.rfind("   Freq (%) =", 0) == 0) want.push_back(line);
   ASSERT_EQ(want.size(), size_t(m.freq.nom));
   // first: dom/(2 pi) = 0.0977 Hz and 100/256 per cent; last: 25 Hz, 100 %

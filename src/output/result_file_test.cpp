@@ -202,7 +202,7 @@ TEST_F(otdat_file, rewrites_the_independent_run_ref02_identically) {
   // The spectra read back from the reference file, written again.
   const char* root = std::getenv("VAROD_SOURCE_DIR");
   const std::string ref =
-      read_file(std::filesystem::path(root ? root : ".") / "src/output/testdata/ref02_grfault.axyz");
+      read_file(std::filesystem::path(root ? root : ".") / "tests/reference/ref02_single_far_s/grfault.axyz");
   const auto lines = lines_of(ref);
   const int nom = 256, nob = 2;
   ASSERT_EQ(lines.size(), size_t(5 + nob * nom));
