@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace varod::testing {
+namespace varod::support {
 namespace {
 
 struct compare_case {
@@ -37,4 +37,4 @@ TEST(CompareNumbers, SkipsFreeLines) {
 }
 
 }  // namespace
-}  // namespace varod::testing
+}  // namespace varod::support

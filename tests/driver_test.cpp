@@ -4,7 +4,7 @@
 
 #include "support/run_program.h"
 
-namespace varod::testing {
+namespace varod::support {
 namespace {
 
 const char* const kBanner =
@@ -62,4 +62,4 @@ TEST(Driver, CompleteRunEndsWithBlankLineAndClosingHint) {
 }
 
 }  // namespace
-}  // namespace varod::testing
+}  // namespace varod::support

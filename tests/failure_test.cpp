@@ -23,7 +23,7 @@
 
 #include "support/run_program.h"
 
-namespace varod::testing {
+namespace varod::support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -432,4 +432,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<strange_case>& i) { return std::string(i.param.name); });
 
 }  // namespace
-}  // namespace varod::testing
+}  // namespace varod::support

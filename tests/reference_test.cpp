@@ -6,20 +6,8 @@
 #include "support/compare_numbers.h"
 #include "support/run_program.h"
 
-namespace varod::testing {
+namespace varod::support {
 namespace {
-
-const char* const kFiles[] = {
-    "fort.10",
-    "F-func.csv",
-    "Source(No.1)-phase.csv",
-    "boore-env.csv",
-    "Moment-Rate-Acc-1.csv",
-    "Moment-Rate-Acc-2.csv",
-    "Moment-Rate-AccAmp-1.csv",
-    "Moment-Rate-AccAmp-2.csv",
-    "grfault.axyz",
-};
 
 // Banner lines 5 to 7 (0-based 4 to 6) are free text.
 const std::set<int> kFreeBannerLines = {4, 5, 6};
@@ -35,7 +23,7 @@ TEST_P(Reference, EveryFileAgreesToThePrintedDigits) {
     const auto d = compare_numbers(read_file(ref / "console.txt"), r.out, 1e-9, kFreeBannerLines);
     EXPECT_TRUE(d.same) << "console: " << d.where;
   }
-  for (const char* name : kFiles) {
+  for (const char* name : run_files) {
     ASSERT_TRUE(r.has(name)) << name;
     const auto d = compare_numbers(read_file(ref / name), r.file(name));
     EXPECT_TRUE(d.same) << name << ": " << d.where;
@@ -46,4 +34,4 @@ INSTANTIATE_TEST_SUITE_P(Runs, Reference,
                          ::testing::Values("ref01_small", "ref02_single_far_s", "ref03_sinc_blend"));
 
 }  // namespace
-}  // namespace varod::testing
+}  // namespace varod::support

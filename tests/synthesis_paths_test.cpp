@@ -13,25 +13,13 @@
 
 #include "support/run_program.h"
 
-namespace varod::testing {
+namespace varod::support {
 namespace {
 
 // Values that only rounding noise separates: below this fraction of the
 // largest magnitude of the same component at the same point (a component
 // that vanishes by symmetry, for instance) the digits may differ.
 constexpr double kNoise = 1e-9;
-
-const char* const kFiles[] = {
-    "fort.10",
-    "F-func.csv",
-    "Source(No.1)-phase.csv",
-    "boore-env.csv",
-    "Moment-Rate-Acc-1.csv",
-    "Moment-Rate-Acc-2.csv",
-    "Moment-Rate-AccAmp-1.csv",
-    "Moment-Rate-AccAmp-2.csv",
-    "grfault.axyz",
-};
 
 struct run_case {
   int igreen;
@@ -158,7 +146,7 @@ TEST_P(SynthesisPaths, FastAgreesWithTheStepByStepPathToThePrintedDigits) {
   ASSERT_EQ(fast.status, 0) << fast.err;
   ASSERT_EQ(ref.status, 0) << ref.err;
   EXPECT_EQ(fast.out, ref.out);
-  for (const char* name : kFiles) {
+  for (const char* name : run_files) {
     ASSERT_TRUE(fast.has(name) && ref.has(name)) << name;
     if (std::string(name) == "grfault.axyz") {
       EXPECT_EQ(compare_results(ref.file(name), fast.file(name)), "");
@@ -190,7 +178,7 @@ TEST(SynthesisThreads, EveryFileIsTheSameBytesForAnyNumberOfThreads) {
     const auto many = run_binary(varod_binary(), text, std::string("OMP_NUM_THREADS=") + threads);
     ASSERT_EQ(many.status, 0) << many.err;
     EXPECT_EQ(many.out, one.out) << threads << " threads: console";
-    for (const char* name : kFiles) {
+    for (const char* name : run_files) {
       EXPECT_TRUE(many.file(name) == one.file(name)) << threads << " threads: " << name;
     }
   }
@@ -216,4 +204,4 @@ TEST(SynthesisThreads, AStopInTheSourceStageEndsEveryThread) {
 }
 
 }  // namespace
-}  // namespace varod::testing
+}  // namespace varod::support

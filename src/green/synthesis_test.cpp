@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "green/response.h"
+#include "support/scratch_dir.h"
 
 namespace varod {
 namespace {
@@ -48,19 +49,7 @@ std::filesystem::path testdata(const std::string& name) {
 // is the file fort.10 there.
 class synthesis : public testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("varod_green_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  varod::support::scratch_dir dir_;
 
   // Runs hkqvw; returns true when it stopped on a limit check.
   bool run(model& m, const array3<cplx>& frate, array2<cplx>& gx, array2<cplx>& gy,
@@ -78,7 +67,6 @@ class synthesis : public testing::Test {
   }
 
   std::ostringstream console_, error_;
-  std::filesystem::path old_, dir_;
 };
 
 // A small fault seen in the homogeneous S band with attenuation off: sub-faults

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "support/scratch_dir.h"
 
 namespace varod {
 namespace {
@@ -53,23 +54,7 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 // A fresh working directory for one run of the stage, left on destruction.
-class scratch_dir {
- public:
-  scratch_dir() : old_(fs::current_path()) {
-    std::string tmpl = (fs::temp_directory_path() / "varod-input-XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-    fs::current_path(dir_);
-  }
-  ~scratch_dir() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path old_, dir_;
-};
+using varod::support::scratch_dir;
 
 // Stand-in of the stochastic source: reads its three records as the real one
 // does, and makes no moment rates.

@@ -1,4 +1,5 @@
 #include "output/result_file.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,19 +36,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Each test runs in an empty working directory of its own.
 class otdat_file : public testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("varod_output_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  varod::support::scratch_dir dir_;
 
   // Runs otdat; returns true when it stopped on its limit check.
   bool run(model& m, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz) {
@@ -65,7 +54,6 @@ class otdat_file : public testing::Test {
     return false;
   }
 
-  std::filesystem::path old_, dir_;
 };
 
 model grid(int nom, int nob, int isign = 0) {

@@ -20,6 +20,7 @@
 #include "source/moment_rate.h"
 #include "source/random.h"
 #include "textio/units.h"
+#include "support/scratch_dir.h"
 
 namespace varod {
 namespace {
@@ -30,22 +31,7 @@ using lines = std::vector<std::string>;
 constexpr double pi = std::numbers::pi;
 
 // boore writes into the working directory: each test runs in a scratch one.
-class scratch_dir {
- public:
-  scratch_dir() : old_(fs::current_path()) {
-    std::string tmpl = (fs::temp_directory_path() / "varod-source-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  ~scratch_dir() {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-
- private:
-  fs::path old_, dir_;
-};
+using varod::support::scratch_dir;
 
 lines read_lines(const fs::path& path) {
   std::ifstream in(path);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-namespace varod::testing {
+namespace varod::support {
 
 namespace {
 
@@ -153,4 +153,4 @@ text_difference compare_numbers(const std::string& expected, const std::string& 
   return d;
 }
 
-}  // namespace varod::testing
+}  // namespace varod::support

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-namespace varod::testing {
+namespace varod::support {
 
 struct text_difference {
   bool same = true;
@@ -20,4 +20,4 @@ struct text_difference {
 text_difference compare_numbers(const std::string& expected, const std::string& actual,
                                 double noise = 1e-9, const std::set<int>& skip_lines = {});
 
-}  // namespace varod::testing
+}  // namespace varod::support

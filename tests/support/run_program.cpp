@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace varod::testing {
+namespace varod::support {
 
 namespace fs = std::filesystem;
 
@@ -65,4 +65,4 @@ program_run run_varod(const std::string& control_text, const std::string& env_pr
 std::string varod_binary() { return VAROD2009_BINARY; }
 fs::path source_dir() { return VAROD_SOURCE_TREE; }
 
-}  // namespace varod::testing
+}  // namespace varod::support

@@ -6,7 +6,20 @@
 #include <filesystem>
 #include <string>
 
-namespace varod::testing {
+namespace varod::support {
+
+// The files a complete run writes, besides the console.
+inline const char* const run_files[] = {
+    "fort.10",
+    "F-func.csv",
+    "Source(No.1)-phase.csv",
+    "boore-env.csv",
+    "Moment-Rate-Acc-1.csv",
+    "Moment-Rate-Acc-2.csv",
+    "Moment-Rate-AccAmp-1.csv",
+    "Moment-Rate-AccAmp-2.csv",
+    "grfault.axyz",
+};
 
 struct program_run {
   std::filesystem::path dir;  // working directory of the run, kept for inspection
@@ -39,4 +52,4 @@ program_run run_varod(const std::string& control_text, const std::string& env_pr
 std::string varod_binary();
 std::filesystem::path source_dir();
 
-}  // namespace varod::testing
+}  // namespace varod::support
