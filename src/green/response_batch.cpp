@@ -285,7 +285,9 @@ VAROD_INLINE void batch(const medium_terms& m, const geometry_columns& g,
   double* __restrict ozi = out.im[2];
   const double d = m.dfreq;
   const wave_numbers wn{of(m.ss), of(m.pp), of(m.inv_ss), of(m.inv_pp), of(m.ps2), of(m.ps2pp)};
-#pragma GCC ivdep
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC ivdep  // the arrays of one loop never overlap
+#endif
   for (int k = 0; k < n; ++k) {
     const radial r = radial_functions<ig, exact>(wn, rr[k], inv_rr[k]);
     const cd wx{wxr[k], wxi[k]}, wy{wyr[k], wyi[k]}, wz{wzr[k], wzi[k]};

@@ -121,7 +121,9 @@ void dwvfast(int n, std::span<cplx> a, int ind) {
     for (int i0 = from; i0 < to; i0 += 2 * kmax) {
       double* lo = v + 2 * static_cast<std::ptrdiff_t>(i0);
       double* hi = lo + 2 * static_cast<std::ptrdiff_t>(kmax);
-#pragma GCC ivdep
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC ivdep  // the arrays of one loop never overlap
+#endif
       for (int k = 0; k < kmax; ++k) butterfly(lo + 2 * k, hi + 2 * k, wr[k], wi[k]);
     }
   };
