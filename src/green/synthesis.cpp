@@ -133,23 +133,8 @@ struct batch_work {
   std::vector<double> v_;
 };
 
-// The sums over the sub-faults of one or two batches, each in index order
-// (two at once so that the additions of the two interleave).
-void sum_in_order(const component_columns& a, int n, cplx s[3]) {
-  double xr = 0, xi = 0, yr = 0, yi = 0, zr = 0, zi = 0;
-  for (int k = 0; k < n; ++k) {
-    xr += a.re[0][k];
-    xi += a.im[0][k];
-    yr += a.re[1][k];
-    yi += a.im[1][k];
-    zr += a.re[2][k];
-    zi += a.im[2][k];
-  }
-  s[0] = {xr, xi};
-  s[1] = {yr, yi};
-  s[2] = {zr, zi};
-}
-
+// The sums over the sub-faults of two batches, each in index order (two at
+// once so that the additions of the two interleave).
 void sum_in_order(const component_columns& a, const component_columns& b, int n, cplx sa[3],
                   cplx sb[3]) {
   double axr = 0, axi = 0, ayr = 0, ayi = 0, azr = 0, azi = 0;
@@ -286,11 +271,8 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
                            w.weight_of(f), w.out[p], na);
           }
           cplx sum[2][3];
-          if (count == 2) {
-            sum_in_order(w.out[0], w.out[1], na, sum[0], sum[1]);
-          } else {
-            sum_in_order(w.out[0], na, sum[0]);
-          }
+          // A last point without a partner is summed beside itself.
+          sum_in_order(w.out[0], w.out[count - 1], na, sum[0], sum[1]);
           for (int p = 0; p < count; ++p) {
             gx(iom, iob + p) = sum[p][0];
             gy(iom, iob + p) = sum[p][1];
