@@ -180,6 +180,22 @@ void log_range(const std::vector<const std::vector<double>*>& sets, double decad
   if (y1 - y0 < 1.0) y0 = y1 - 1.0;
 }
 
+// Log-log axes over the abscissae x and every curve of every point, the
+// ordinate spanning at most five decades below the largest value.
+template <std::size_t N>
+axes log_log_axes(const std::vector<double>& x,
+                  const std::vector<std::array<std::vector<double>, N>>& curves) {
+  std::vector<const std::vector<double>*> all;
+  for (const auto& a : curves)
+    for (const auto& v : a) all.push_back(&v);
+  axes ax;
+  ax.xlog = ax.ylog = true;
+  ax.x0 = std::log10(x.front());
+  ax.x1 = std::log10(x.back());
+  log_range(all, 5.0, ax.y0, ax.y1);
+  return ax;
+}
+
 // One colour per point, cycling through ten; the line style changes with
 // each further ten points.
 void point_styles(std::size_t n, std::vector<int>& colours, std::vector<int>& styles) {
@@ -248,14 +264,7 @@ void plot_fourier(const std::filesystem::path& png, const std::vector<plot_point
   picture pic(png, 1600, 1100);
   page_title("Fourier amplitude of acceleration");
 
-  std::vector<const std::vector<double>*> all;
-  for (const auto& a : amp)
-    for (const auto& v : a) all.push_back(&v);
-  axes ax;
-  ax.xlog = ax.ylog = true;
-  ax.x0 = std::log10(freq.front());
-  ax.x1 = std::log10(freq.back());
-  log_range(all, 5.0, ax.y0, ax.y1);
+  const axes ax = log_log_axes(freq, amp);
 
   const std::string ylabel = "Amplitude (" + units.length + "/s)";
   std::vector<int> colours, styles;
@@ -278,14 +287,7 @@ void plot_psa(const std::filesystem::path& png, const std::vector<plot_point>& p
   picture pic(png, 1700, 1100);
   page_title("Pseudo-spectral acceleration, 5 % damping");
 
-  std::vector<const std::vector<double>*> all;
-  for (const auto& a : psa)
-    for (const auto& v : a) all.push_back(&v);
-  axes ax;
-  ax.xlog = ax.ylog = true;
-  ax.x0 = std::log10(periods.front());
-  ax.x1 = std::log10(periods.back());
-  log_range(all, 5.0, ax.y0, ax.y1);
+  const axes ax = log_log_axes(periods, psa);
 
   const std::string ylabel = "PSA (" + units.length + "/s#u2#d)";
   std::vector<int> colours, styles;
