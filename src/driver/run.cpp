@@ -1,8 +1,11 @@
 #include "driver/run.h"
 
+#include "green/finite_waves.h"
 #include "green/synthesis.h"
 #include "input/control_file.h"
+#include "input/rejection.h"
 #include "output/result_file.h"
+#include "source/moment_rate.h"
 
 namespace varod {
 
@@ -20,12 +23,18 @@ void banner(textio::units& io) {
 
 }  // namespace
 
+void check_waves_finite(const model& m, textio::units& io, const control_records& records) {
+  const infinite_wave w = first_infinite_wave(m);
+  if (w.n != 0) reject_infinite_wave(io, records.point(w.n), w.n, w.k, w.f, w.r);
+}
+
 int run(model& m, large_arrays& a, textio::units& io, synthesis_path path) {
   try {
     banner(io);
-    indat(m, io, mom, mob, mfl, a.frate, a.rate);
-    hkqvw(m, io, mom, mob, mfl, a.frate, a.gx, a.gy, a.gz, path);
-    otdat(m, io, mom, mob, a.gx, a.gy, a.gz);
+    const control_records records = indat(m, io, a.frate, a.rate, boore);
+    check_waves_finite(m, io, records);
+    hkqvw(m, io, a.frate, a.gx, a.gy, a.gz, path);
+    otdat(m, io, a.gx, a.gy, a.gz);
     io.write_list(6, {});
     io.write_list(6, {"Use FFT program \"kvelplot\" to plot waveforms"});
     io.close_all();

@@ -7,7 +7,8 @@
 #include "input/finite_checks.h"
 #include "input/rejection.h"
 #include "input/spectral_setup.h"
-#include "source/random.h"
+#include "model/constants.h"
+#include "random/random.h"
 
 namespace varod {
 
@@ -39,17 +40,12 @@ void skip(textio::units& io, int n) {
 
 }  // namespace
 
-void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>& frate,
-           array3<double>& rate, source_stage stochastic_source) {
-  // The point and sub-fault arrays of the model must hold the driver's limits.
-  if (nc_obs < mob) reject(io, {{" NC < MOB !!!!!!!!!!!!!"}});
-  if (nc_flt < mfl) reject(io, {{" NC < MFL !!!!!!!!!!!!!"}});
-
+control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate,
+                      source_stage stochastic_source) {
   io.write_list(console, {});
   io.write_list(console, {"Enter File name for tavra2x-in.csv"});
   const std::string infile = io.read_text(keyboard, "(A)");
   io.open(control, infile, textio::open_status::old);
-  const double pi2 = 8.0 * std::atan(1.0);
 
   // --- time grid ------------------------------------------------------------
   skip(io, 2);
@@ -70,7 +66,7 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   }
   io.write_list(console, {"minimum period (s) =", m.time.tmin});
 
-  set_up_grid(m, io, mom, rec3, rec5);
+  set_up_grid(m, io, rec3, rec5);
 
   // --- medium -------------------------------------------------------------
   strc_record& s = m.strc;
@@ -131,8 +127,8 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
   io.write_list(console, {"  Starting Time (s) and Vr (m/s)=", in.delay, f.vr});
   io.write_list(console, {"  Strike and Dip Angles (deg) =", f.strike, f.dip});
   io.write_list(console, {"  Average Random Delay Time (s) =", in.dtime});
-  f.strike = f.strike * pi2 / 360;
-  f.dip = f.dip * pi2 / 360;
+  f.strike = f.strike * (2 * pi) / 360;
+  f.dip = f.dip * (2 * pi) / 360;
 
   hypo_record& h = m.hypo;
   skip(io, 1);
@@ -156,7 +152,7 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
     if (!(f.fmax(k) > 0)) {
       reject_row_value(io, rec, "sub-fault", k, "fmax", f.fmax(k), " must be > 0 !!!!!!");
     }
-    f.rake(k) = f.rake(k) * pi2 / 360;
+    f.rake(k) = f.rake(k) * (2 * pi) / 360;
     in.fdsum = in.fdsum + f.disl(k);
   }
 
@@ -169,12 +165,12 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
     if (sum > 0 && std::isfinite(sum)) continue;
     reject(io, {{"Record", static_cast<int>(in.row_record(k)), " (sub-fault", k, "): fc =", f.fc(k),
                  ", fmax =", f.fmax(k), ", pfmax =", f.pfmax(k)},
-                {" leave no finite moment-rate spectrum between", m.freq.dom / pi2, " and",
-                 m.freq.nom * m.freq.dom / pi2, " Hz !!!!!!"}});
+                {" leave no finite moment-rate spectrum between", m.freq.dom / (2 * pi), " and",
+                 m.freq.nom * m.freq.dom / (2 * pi), " Hz !!!!!!"}});
   }
 
   // --- the stochastic source reads its own record ---------------------------
-  stochastic_source(m, io, mom, mfl, frate, rate);
+  stochastic_source(m, io, frate, rate);
 
   // --- options ---------------------------------------------------------------
   radiation_record& r = m.radiation;
@@ -218,11 +214,11 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
                  (" is above the limit " + std::to_string(mob) + " !!!!!!").c_str());
   }
   skip(io, 1);
-  array1<long, nc_obs> point_record;
+  control_records records;
   int j = 0;
   for (int n = 1; n <= o.nob; ++n) {
     io.read_list(control, {j, o.xo(n), o.yo(n), o.zo(n)});
-    point_record(n) = io.record_number(control);
+    records.point(n) = io.record_number(control);
     io.write_list(console, {j, o.xo(n), o.yo(n), o.zo(n)});
     log_point(m, io, n);
   }
@@ -234,22 +230,14 @@ void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>&
       if (f.disl(k) == 0) continue;
       if (!at_subfault_centre(o.xo(n), o.yo(n), o.zo(n), f.xs(k), f.ys(k), f.zs(k))) continue;
       reject(io,
-             {{"Record", static_cast<int>(point_record(n)), " (observation point", n,
+             {{"Record", static_cast<int>(records.point(n)), " (observation point", n,
                "): (X,Y,Z) =", o.xo(n), o.yo(n), o.zo(n)},
               {" is the centre of sub-fault", k, ", where the Green function is singular !!!!!!"}});
     }
   }
 
-  // Velocities, Q and distances far out of range overflow the response.
-  const infinite_wave w = first_infinite_wave(m);
-  if (w.n != 0) {
-    reject(io, {{"Record", static_cast<int>(point_record(w.n)), " (observation point", w.n,
-                 "): the waves from sub-fault", w.k},
-                {" are not finite at", w.f, " Hz, distance", w.r, " m: check vp, vs, qp, fp,"},
-                {" qs, fs (record 8) and the coordinates !!!!!!"}});
-  }
-
   io.close(control);
+  return records;
 }
 
 }  // namespace varod

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "input/rejection.h"
-#include "source/random.h"
+#include "random/random.h"
 
 namespace varod {
 

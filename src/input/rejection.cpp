@@ -10,4 +10,12 @@ namespace varod {
   throw textio::stop_run{};
 }
 
+[[noreturn]] void reject_infinite_wave(textio::units& io, long record, int n, int k, double f,
+                                       double r) {
+  reject(io, {{"Record", static_cast<int>(record), " (observation point", n,
+               "): the waves from sub-fault", k},
+              {" are not finite at", f, " Hz, distance", r, " m: check vp, vs, qp, fp,"},
+              {" qs, fs (record 8) and the coordinates !!!!!!"}});
+}
+
 }  // namespace varod

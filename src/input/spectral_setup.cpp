@@ -3,8 +3,9 @@
 #include <climits>
 #include <cmath>
 
+#include "f_function/f_function.h"
 #include "input/rejection.h"
-#include "model/f_function.h"
+#include "model/constants.h"
 
 namespace varod {
 
@@ -19,10 +20,9 @@ int truncate_saturating(double q) {
 }
 
 freq_record frequency_grid(int nt, double dt, double tmin) {
-  const double pi2 = 8.0 * std::atan(1.0);
   const double duration = nt * dt;
   freq_record g;
-  g.dom = pi2 / duration;
+  g.dom = (2 * pi) / duration;
   g.io1 = 1;
   g.nom = truncate_saturating(duration / tmin);
   return g;
@@ -47,7 +47,7 @@ bool at_subfault_centre(double x, double y, double z, double xs, double ys, doub
 
 using textio::format;
 
-void set_up_grid(model& m, textio::units& io, int mom, long rec3, long rec5) {
+void set_up_grid(model& m, textio::units& io, long rec3, long rec5) {
   const int nt = m.ntime.nt;
   const double dt = m.time.dt, tmin = m.time.tmin;
   m.freq = frequency_grid(nt, dt, tmin);
@@ -66,9 +66,15 @@ void set_up_grid(model& m, textio::units& io, int mom, long rec3, long rec5) {
 
   // The log and the console word this message differently.
   if (2LL * m.freq.nom > mom) {
-    const textio::list_item which[] = {"Records", static_cast<int>(rec3), " and",
-                                       static_cast<int>(rec5), ": nom = nt*dt/tmin =", m.freq.nom,
-                                       ", above", mom / 2, " !!!!!!"};
+    const textio::list_item which[] = {"Records",
+                                       static_cast<int>(rec3),
+                                       " and",
+                                       static_cast<int>(rec5),
+                                       ": nom = nt*dt/tmin =",
+                                       m.freq.nom,
+                                       ", above",
+                                       mom / 2,
+                                       " !!!!!!"};
     io.write_list(10, {"from Indat:"});
     io.write_list(10, {" NOM*2 >M OM !!!!!!!!!!!!!"});
     io.write_list(10, which);
@@ -99,10 +105,9 @@ void write_f_function(const model& m, textio::units& io) {
   io.open(21, "F-func.csv");
   io.write_list(21, {"freq.(Hz),", " F-func"});
   const double snf = std::sqrt(static_cast<double>(m.iflt.nf));
-  const double pai = 4.0 * std::atan(1.0);
   for (int io_ = m.freq.io1; io_ <= m.freq.nom; ++io_) {
     const double om = io_ * m.freq.dom;
-    const double freq = om / (pai + pai);
+    const double freq = om / (2 * pi);
     io.write_formatted(21, row, {freq, f_function_modulus(m.iflt.iffun, snf, om, m.flt.tlc)});
   }
   io.close(21);

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "model/constants.h"
 #include "textio/format.h"
 
 namespace varod {
 
-void otdat(model& m, textio::units& io, int /*mom*/, int /*mob*/, array2<cplx>& gx,
-           array2<cplx>& gy, array2<cplx>& gz) {
+void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz) {
   static const textio::format head1("(1X,F10.6,2I10)");
   static const textio::format head2("(1X,I10,/,/,/)");
   static const textio::format data("(1X,6E12.5)");
@@ -40,10 +40,9 @@ void otdat(model& m, textio::units& io, int /*mom*/, int /*mob*/, array2<cplx>& 
     for (int k = fr.io1; k <= fr.nom; ++k)
       for (const cplx& c : {gx(k, iob), gy(k, iob), gz(k, iob)}) {
         if (std::isfinite(c.real()) && std::isfinite(c.imag())) continue;
-        const double pi2 = 8 * std::atan(1.0);
         for (int unit : {6, 10}) {
           io.write_list(unit, {"from Otdat: the spectrum of observation point", iob, " at",
-                               k * fr.dom / pi2, " Hz"});
+                               k * fr.dom / (2 * pi), " Hz"});
           io.write_list(unit, {" is not a finite number: no result file is written !!!!!!"});
         }
         throw textio::stop_run{};

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "model/complex_div.h"
+#include "complex_div/complex_div.h"
+#include "model/constants.h"
 
 namespace varod {
 
 namespace {
-
-const double pi = 4 * std::atan(1.0);
 
 constexpr int console = 6;
 constexpr int log = 10;
