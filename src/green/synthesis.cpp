@@ -11,6 +11,7 @@
 #include "f_function/f_function.h"
 #include "green/response.h"
 #include "green/response_batch.h"
+#include "model/channels.h"
 #include "model/constants.h"
 #include "textio/format.h"
 
@@ -22,8 +23,8 @@ namespace {
 // arrays, with the message on the parameter log only.
 void check_capacity(textio::units& io, int n, int nc, const char* what, const char* counts) {
   if (n <= nc) return;
-  io.write_list(10, {what});
-  io.write_list(10, {counts, n, nc});
+  io.write_list(log_unit, {what});
+  io.write_list(log_unit, {counts, n, nc});
   throw textio::stop_run{};
 }
 
@@ -54,7 +55,7 @@ void reference_loops(const model& m, textio::units& io, const array3<cplx>& frat
     const double omtd = om * flt.tlc;
     const double sinc = f_sinc(omtd);
 
-    io.write_formatted(6, progress_format(), {f, 100.0 * iom / fr.nom});
+    io.write_formatted(textio::console_unit, progress_format(), {f, 100.0 * iom / fr.nom});
 
     for (int iob = 1; iob <= obs.nob; ++iob) {
       const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
@@ -221,7 +222,8 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
       for (int f = 0; f < nfreq && !failed.load(); ++f) {
         const int iom = first + f;
         try {
-          io.write_formatted(6, progress_format(), {iom * fr.dom / (2 * pi), 100.0 * iom / fr.nom});
+          io.write_formatted(textio::console_unit, progress_format(),
+                             {iom * fr.dom / (2 * pi), 100.0 * iom / fr.nom});
         } catch (...) {
           error = std::current_exception();
           failed.store(true);
@@ -296,10 +298,10 @@ void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>&
   check_capacity(io, ifl.nf, nc_flt, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
 
   // 2. Log.
-  io.write_list(10, {});
-  io.write_list(10, {});
-  io.write_list(10, {"Radiation Coefficients"});
-  io.write_list(10, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
+  io.write_list(log_unit, {});
+  io.write_list(log_unit, {});
+  io.write_list(log_unit, {"Radiation Coefficients"});
+  io.write_list(log_unit, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
 
   // 3. Clear the range that the loops fill.
   for (int iob = 1; iob <= obs.nob; ++iob)

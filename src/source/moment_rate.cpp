@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "complex_div/complex_div.h"
+#include "model/channels.h"
 #include "model/constants.h"
 #include "random/random.h"
 #include "source/diagnostics.h"
@@ -183,11 +184,11 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
   int& niter = m.nboore.niter;
   int& idum = m.nboore.idum;
 
-  io.skip_record(7);
-  io.skip_record(7);
-  io.read_list(7, {fphs, niter, idum});
+  io.skip_record(control_unit);
+  io.skip_record(control_unit);
+  io.read_list(control_unit, {fphs, niter, idum});
   write_boore_log(io, fphs, niter, idum);
-  if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(7), idum);
+  if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(control_unit), idum);
 
   const source_grid g{m.ntime.nt, m.time.dt, m.freq.dom, m.freq.nom};
   const int nf = m.iflt.nf;
