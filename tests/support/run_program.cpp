@@ -22,10 +22,11 @@ std::string quoted(const std::string& s) {
 }  // namespace
 
 program_run run_in(const fs::path& dir, const std::string& keyboard, const std::string& binary,
-                   const std::string& env_prefix) {
+                   const std::string& env_prefix, const std::vector<std::string>& args) {
   put_file(dir, ".keyboard", keyboard);
-  const std::string cmd = "cd " + quoted(dir.string()) + " && " + env_prefix + " " +
-                          quoted(binary) + " < .keyboard > .stdout 2> .stderr";
+  std::string cmd = "cd " + quoted(dir.string()) + " && " + env_prefix + " " + quoted(binary);
+  for (const std::string& a : args) cmd += " " + quoted(a);
+  cmd += " < .keyboard > .stdout 2> .stderr";
   const int raw = std::system(cmd.c_str());
   program_run r;
   r.dir = dir;

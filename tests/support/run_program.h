@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 
@@ -32,10 +33,12 @@ struct program_run {
   bool has(const std::string& name) const;
 };
 
-// Runs `binary` in dir with `keyboard` on standard input. Extra environment
-// assignments (e.g. "OMP_NUM_THREADS=1") may be given as a shell prefix.
+// Runs `binary` with the arguments args in dir, with `keyboard` on standard
+// input. Extra environment assignments (e.g. "OMP_NUM_THREADS=1") may be
+// given as a shell prefix.
 program_run run_in(const std::filesystem::path& dir, const std::string& keyboard,
-                   const std::string& binary, const std::string& env_prefix = "");
+                   const std::string& binary, const std::string& env_prefix = "",
+                   const std::vector<std::string>& args = {});
 
 // Runs varod2009 in a fresh directory (removed when the test passes) on a control file given as
 // text, typing its name "control.csv" at the prompt.
