@@ -510,8 +510,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         strange_case{"Folder", "folder\n", nullptr, 2, "open: Is a directory",
                      "apparent state: unit 7 named folder\n"},
+        // The skips of the heading records meet the end; the first read fails.
         strange_case{"EmptyFile", "empty.csv\n", [] { return std::string(); }, 2,
-                     "list in: end of file", "apparent state: unit 7 named empty.csv\n"},
+                     "read start: end of file", "apparent state: unit 7 named empty.csv\n"},
+        strange_case{"EndsAfterTheSubFaultRows", "cut.csv\n",
+                     [] {
+                       const std::string c = small_control();
+                       return c.substr(0, c.find("Stochastic source"));
+                     },
+                     2, "read start: end of file",
+                     "last record 22: 4,0.2,50.0,40.0,1.0,10.0,2.0\n"},
         strange_case{"EndsBeforeTheLastPoint", "short.csv\n",
                      [] {
                        const std::string c = small_control();

@@ -250,13 +250,15 @@ TEST_F(units_test, failure_reports) {
          io.read_list(7, {d, d, d});
        },
        "list in: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
-      {"skip past the end",
+      // A skip at the end is no failure; the read after it fails at its start.
+      {"read after a skip past the end",
        [&](units& io) {
          io.open(7, "ctl.csv", open_status::old);
          io.skip_record(7);
          io.skip_record(7);
+         io.read_list(7, {d});
        },
-       "list in: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
+       "read start: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
       {"read after the last record without line end",
        [&](units& io) {
          io.open(7, "last.csv", open_status::old);
