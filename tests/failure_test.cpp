@@ -476,7 +476,7 @@ struct strange_case {
   std::string (*file)();  // saved under the typed name, if not null
   int status;
   const char* report;  // first line of the error stream
-  std::string detail;  // also on the error stream
+  std::string detail{};  // also on the error stream
   launch how = {};
 };
 
