@@ -1,8 +1,6 @@
 #include "green/response_batch.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "complex_div/complex_div.h"
 #include "green/fast_math.h"
@@ -370,55 +368,11 @@ batch_fn batch_for(simd_level level) {
   return batch_sse2;
 }
 
-// The level of the batch: the best the processor has, or VAROD_SIMD (sse2,
-// avx2, avx512) when set to a level it has, for checking one against another.
-simd_level chosen_level() {
-  const char* forced = std::getenv("VAROD_SIMD");
-  if (forced != nullptr) {
-    for (simd_level l : {simd_level::sse2, simd_level::avx2, simd_level::avx512}) {
-      if (std::strcmp(forced, simd_level_name(l)) == 0 && simd_available(l)) return l;
-    }
-  }
-  if (simd_available(simd_level::avx512)) return simd_level::avx512;
-  if (simd_available(simd_level::avx2)) return simd_level::avx2;
-  return simd_level::sse2;
-}
-
 }  // namespace
-
-const char* simd_level_name(simd_level level) {
-  switch (level) {
-    case simd_level::avx512:
-      return "avx512";
-    case simd_level::avx2:
-      return "avx2";
-    case simd_level::sse2:
-      break;
-  }
-  return "sse2";
-}
-
-bool simd_available(simd_level level) {
-  __builtin_cpu_init();
-  switch (level) {
-    case simd_level::avx512:
-      return __builtin_cpu_supports("avx512f");
-    case simd_level::avx2:
-      return __builtin_cpu_supports("avx2");
-    case simd_level::sse2:
-      break;
-  }
-  return true;  // every x86-64 processor
-}
-
-simd_level batch_level() {
-  static const simd_level level = chosen_level();
-  return level;
-}
 
 void response_batch(const medium_terms& m, int igreen, const geometry_columns& g,
                     const_component_columns weight, component_columns out, int n) {
-  static const batch_fn batch = batch_for(batch_level());
+  static const batch_fn batch = batch_for(chosen_simd_level());
   batch(m, igreen, g, weight, out, n);
 }
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "source/lane_vector.h"
+
 namespace varod {
 
 namespace {
@@ -79,6 +81,145 @@ bit_reversal& bit_reversal_of(int n) {
   return b;
 }
 
+// The lanes of one element, in registers.
+template <int L>
+struct lane_element {
+  typename lanes<L>::vector re, im;
+};
+
+template <int L>
+VAROD_LANE_INLINE void load_element(lane_element<L>& e, const double* p) {
+  load_lanes(e.re, p);
+  load_lanes(e.im, p + L);
+}
+
+template <int L>
+VAROD_LANE_INLINE void store_element(double* p, const lane_element<L>& e) {
+  store_lanes(p, e.re);
+  store_lanes(p + L, e.im);
+}
+
+// t = hi * w, hi = lo - t, lo = lo + t.
+template <int L>
+VAROD_LANE_INLINE void butterfly_lanes(lane_element<L>& lo, lane_element<L>& hi, double wr,
+                                       double wi) {
+  const auto tr = hi.re * wr - hi.im * wi;
+  const auto ti = hi.re * wi + hi.im * wr;
+  hi.re = lo.re - tr;
+  hi.im = lo.im - ti;
+  lo.re = lo.re + tr;
+  lo.im = lo.im + ti;
+}
+
+// The transform of L lanes (see dwvfast_lanes).
+template <int L>
+VAROD_LANE_INLINE void transform_lanes(int n, double* v, int ind) {
+  constexpr std::ptrdiff_t width = 2 * L;  // doubles per element
+
+  // Bit-reversal permutation: an involution, so a swap of each pair.
+  {
+    const bit_reversal& b = bit_reversal_of(n);
+    for (int l = 0; l < n; ++l) {
+      const int from = b.source[static_cast<std::size_t>(l)];
+      if (l < from) {
+        lane_element<L> x, y;
+        load_element(x, v + width * l);
+        load_element(y, v + width * from);
+        store_element(v + width * l, y);
+        store_element(v + width * from, x);
+      }
+    }
+  }
+
+  // A stage kmax combines elements i0 + k and i0 + k + kmax, k = 0..kmax-1,
+  // with twiddle k, for every i0 that is a multiple of 2*kmax. The loops
+  // below take k = m*kb + r for m = 0..kmax/kb-1 and r = r0..r0+nr-1 only, so
+  // that a pass can keep to the elements of some residues modulo kb.
+  const twiddle_table& t = twiddles(n, ind);
+  struct k_range {
+    int kb, r0, nr;
+  };
+  // Stages kmax and 2*kmax at once, over groups of four elements a, b, c, d
+  // spaced kmax apart: (a,b) and (c,d) with twiddle k of stage kmax, then
+  // (a,c) with twiddle k and (b,d) with twiddle k+kmax of stage 2*kmax. Each
+  // butterfly meets its inputs after the butterflies that make them.
+  auto two_stages = [&](int kmax, int from, int to, k_range ks) {
+    const double* wr1 = t.wr.data() + (kmax - 1);
+    const double* wi1 = t.wi.data() + (kmax - 1);
+    const double* wr2 = t.wr.data() + (2 * kmax - 1);
+    const double* wi2 = t.wi.data() + (2 * kmax - 1);
+    const std::ptrdiff_t step = width * kmax;
+    for (int i0 = from; i0 < to; i0 += 4 * kmax) {
+      for (int k0 = 0; k0 < kmax; k0 += ks.kb) {
+        for (int k = k0 + ks.r0; k < k0 + ks.r0 + ks.nr; ++k) {
+          double* pa = v + width * (i0 + k);
+          lane_element<L> ea, eb, ec, ed;
+          load_element(ea, pa);
+          load_element(eb, pa + step);
+          load_element(ec, pa + 2 * step);
+          load_element(ed, pa + 3 * step);
+          butterfly_lanes(ea, eb, wr1[k], wi1[k]);
+          butterfly_lanes(ec, ed, wr1[k], wi1[k]);
+          butterfly_lanes(ea, ec, wr2[k], wi2[k]);
+          butterfly_lanes(eb, ed, wr2[k + kmax], wi2[k + kmax]);
+          store_element(pa, ea);
+          store_element(pa + step, eb);
+          store_element(pa + 2 * step, ec);
+          store_element(pa + 3 * step, ed);
+        }
+      }
+    }
+  };
+  auto one_stage = [&](int kmax, int from, int to, k_range ks) {
+    const double* wr = t.wr.data() + (kmax - 1);
+    const double* wi = t.wi.data() + (kmax - 1);
+    const std::ptrdiff_t step = width * kmax;
+    for (int i0 = from; i0 < to; i0 += 2 * kmax) {
+      for (int k0 = 0; k0 < kmax; k0 += ks.kb) {
+        for (int k = k0 + ks.r0; k < k0 + ks.r0 + ks.nr; ++k) {
+          double* pa = v + width * (i0 + k);
+          lane_element<L> ea, eb;
+          load_element(ea, pa);
+          load_element(eb, pa + step);
+          butterfly_lanes(ea, eb, wr[k], wi[k]);
+          store_element(pa, ea);
+          store_element(pa + step, eb);
+        }
+      }
+    }
+  };
+  // The stages kmax = first, 2 first, ... below last, over elements [from, to).
+  auto stages = [&](int first, int last, int from, int to, auto residues) {
+    int kmax = first;
+    for (; 2 * kmax < last; kmax *= 4) two_stages(kmax, from, to, residues(kmax));
+    if (kmax < last) one_stage(kmax, from, to, residues(kmax));
+  };
+
+  // The stages below kmax = block stay within aligned blocks of block
+  // elements (32 KiB): each block runs through them while it is in the
+  // first-level cache. Every later stage combines elements of the same
+  // residue modulo block, so the later stages run residue group by residue
+  // group, nr residues (block elements in all) at a time.
+  constexpr int block_elements = 32768 / (static_cast<int>(sizeof(double)) * 2 * L);
+  const int block = n < block_elements ? n : block_elements;
+  for (int b0 = 0; b0 < n; b0 += block) {
+    stages(1, block, b0, b0 + block, [](int kmax) { return k_range{kmax, 0, kmax}; });
+  }
+  if (block == n) return;
+  const int nr = std::max(1, block / (n / block));
+  for (int r0 = 0; r0 < block; r0 += nr) {
+    stages(block, n, 0, n, [&](int) { return k_range{block, r0, nr}; });
+  }
+}
+
+void dwvfast_lanes_sse2(int n, double* v, int ind) { transform_lanes<2>(n, v, ind); }
+[[gnu::target("avx2")]] void dwvfast_lanes_avx2(int n, double* v, int ind) {
+  transform_lanes<4>(n, v, ind);
+}
+[[gnu::target("avx512f")]] void dwvfast_lanes_avx512(int n, double* v, int ind) {
+  transform_lanes<8>(n, v, ind);
+}
+
 }  // namespace
 
 // One body per instruction set: the same IEEE operations in every clone.
@@ -147,6 +288,22 @@ bit_reversal& bit_reversal_of(int n) {
     for (int kmax = 4; kmax < block; kmax *= 2) stage(kmax, b0, b0 + block);
   }
   for (int kmax = block; kmax < n; kmax *= 2) stage(kmax, 0, n);
+}
+
+void dwvfast_lanes(simd_level level, int n, std::span<double> a, int ind) {
+  const int lanes = lane_count(level);
+  if (n < 1 || (n & (n - 1)) != 0 || 2 * static_cast<std::size_t>(lanes) * n > a.size())
+    throw std::invalid_argument(
+        "dwvfast_lanes: the length must be a power of two within the array");
+  switch (level) {
+    case simd_level::avx512:
+      return dwvfast_lanes_avx512(n, a.data(), ind);
+    case simd_level::avx2:
+      return dwvfast_lanes_avx2(n, a.data(), ind);
+    case simd_level::sse2:
+      break;
+  }
+  dwvfast_lanes_sse2(n, a.data(), ind);
 }
 
 }  // namespace varod

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "model/arrays.h"
+#include "simd/simd_level.h"
 
 namespace varod {
 
@@ -19,5 +20,14 @@ inline constexpr double pi_10_digits = 3.141592654;
 // n must be a power of two no larger than a.size() (otherwise
 // std::invalid_argument); elements beyond n are not touched.
 void dwvfast(int n, std::span<cplx> a, int ind);
+
+// L = lane_count(level) transforms of length n side by side, one per lane,
+// with the body of the instruction set level (which the processor must
+// have): the sequence of lane q is transformed as dwvfast would transform it
+// alone, with the same operations in the same order, so to the same bits.
+// Element l of lane q has its real part at a[2*L*l + q] and its imaginary
+// part at a[2*L*l + L + q]. n must be a power of two with 2*L*n no larger
+// than a.size() (otherwise std::invalid_argument).
+void dwvfast_lanes(simd_level level, int n, std::span<double> a, int ind);
 
 }  // namespace varod

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "source/lane_vector.h"
+
 namespace varod {
 namespace {
 
@@ -173,6 +175,45 @@ TEST(Dwvfast, SameBitsAsTheButterflyByButterflyAlgorithm) {
       butterfly_by_butterfly(n, b, ind);
       EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(cplx)), 0) << n << " " << ind;
     }
+  }
+}
+
+TEST(DwvfastLanes, EachLaneHasTheBitsOfItsOwnTransform) {
+  // Every instruction set the processor has; lengths below, at and above
+  // the cache block, odd and even numbers of stages, both directions; every
+  // lane a different sequence.
+  for (simd_level level : {simd_level::sse2, simd_level::avx2, simd_level::avx512}) {
+    if (!simd_available(level)) continue;
+    const int lanes = lane_count(level);
+    const std::size_t width = 2 * static_cast<std::size_t>(lanes);
+    for (int n : {1, 2, 4, 8, 256, 512, 2048, 8192, 32}) {
+      for (int ind : {-1, 1}) {
+        SCOPED_TRACE(testing::Message() << simd_level_name(level) << " n " << n << " ind " << ind);
+        std::vector<std::vector<cplx>> one(static_cast<std::size_t>(lanes));
+        std::vector<double> a(width * n + 5, 7.5);
+        for (int q = 0; q < lanes; ++q) {
+          one[q] = test_sequence(n + 3 * q);
+          one[q].resize(static_cast<std::size_t>(n));
+          for (int l = 0; l < n; ++l) {
+            one[q][l] *= q % 2 == 0 ? 1.0 : -0.5;
+            a[width * l + q] = one[q][l].real();
+            a[width * l + lanes + q] = one[q][l].imag();
+          }
+          dwvfast(n, one[q], ind);
+        }
+        dwvfast_lanes(level, n, a, ind);
+        for (int q = 0; q < lanes; ++q) {
+          for (int l = 0; l < n; ++l) {
+            const cplx got(a[width * l + q], a[width * l + lanes + q]);
+            ASSERT_EQ(std::memcmp(&got, &one[q][l], sizeof got), 0) << "lane " << q << " at " << l;
+          }
+        }
+        for (std::size_t e = width * n; e < a.size(); ++e) ASSERT_EQ(a[e], 7.5);
+      }
+    }
+    std::vector<double> short_array(width * 8 - 1);
+    EXPECT_THROW(dwvfast_lanes(level, 8, short_array, 1), std::invalid_argument);
+    EXPECT_THROW(dwvfast_lanes(level, 6, short_array, 1), std::invalid_argument);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "source/moment_rate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <memory>
 
 #include "complex_div/complex_div.h"
 #include "model/channels.h"
@@ -12,6 +14,7 @@
 #include "source/diagnostics.h"
 #include "source/envelope.h"
 #include "source/fft.h"
+#include "source/lane_vector.h"
 #include "source_spectrum/source_spectrum.h"
 
 namespace varod {
@@ -175,6 +178,227 @@ void moment_rate_set(const source_grid& g, const subfault_spectrum& s, double fp
 }
 
 // ---------------------------------------------------------------------------
+// Sets side by side. Each step below is the step of moment_rate_set with the
+// same operations in the same order, done for every lane: L doubles at a
+// time, where a lane is one set.
+
+source_lanes_work::source_lanes_work(int samples, simd_level level)
+    : level(level),
+      lanes(lane_count(level)),
+      fx(2 * static_cast<std::size_t>(lanes) * samples),
+      target(static_cast<std::size_t>(lanes) * samples),
+      set(static_cast<std::size_t>(lanes), source_work(samples)) {}
+
+namespace {
+
+template <int L>
+struct lane_steps {
+  using vec = typename lanes<L>::vector;
+  static constexpr std::ptrdiff_t width = 2 * L;  // doubles per element
+  const source_grid& g;
+  std::span<const lane_set> sets;
+  source_lanes_work& w;
+  double* fx;
+
+  // The set of lane q: lanes beyond the sets repeat set 0, results dropped.
+  int source_of(int q) const { return q < static_cast<int>(sets.size()) ? q : 0; }
+  double* element(int i) const { return fx + width * (i - 1); }  // index i = 1..nfast
+
+  // sqrt(re^2 + im^2) of every lane.
+  VAROD_LANE_INLINE static void modulus_of(vec& mod, const vec& re, const vec& im) {
+    double m[L];
+    for (int q = 0; q < L; ++q) m[q] = std::sqrt(re[q] * re[q] + im[q] * im[q]);
+    load_lanes(mod, m);
+  }
+
+  // The target spectrum with the random phases of each lane (moment_rate_set
+  // step by step for each, in its own work), taken into the lanes.
+  void target(double fphs) {
+    for (int q = 0; q < L; ++q) {
+      const int from = source_of(q);
+      source_work& sw = w.set[static_cast<std::size_t>(from)];
+      if (from == q) {
+        int state = sets[static_cast<std::size_t>(q)].state;
+        target_spectrum(g, sets[static_cast<std::size_t>(q)].s, fphs, state, sw);
+      }
+      for (int k = 1; k <= g.nom + 1; ++k) {
+        element(k)[q] = at(sw.fx, k).real();
+        element(k)[L + q] = at(sw.fx, k).imag();
+        w.target[static_cast<std::size_t>(L * (k - 1) + q)] = modulus(at(sw.fx1, k));
+      }
+    }
+  }
+
+  void hermitian_completion() {
+    const int nfast = g.nfast();
+    for (int i = 2; i <= g.nom; ++i) {
+      vec re, im;
+      load_lanes(re, element(i));
+      load_lanes(im, element(i) + L);
+      store_lanes(element(nfast + 2 - i), re);
+      store_lanes(element(nfast + 2 - i) + L, -im);
+    }
+  }
+
+  void transform(int ind) { dwvfast_lanes(w.level, g.nfast(), w.fx, ind); }
+
+  // To time and under each lane's window, and back into fx as xr + 0i.
+  void windowed_series(bool tapered) {
+    transform(+1);
+    const double dur = g.dur();
+    const double* window[L];
+    for (int q = 0; q < L; ++q) {
+      const lane_set& s = sets[static_cast<std::size_t>(source_of(q))];
+      window[q] = tapered ? s.bovn : s.bov;
+    }
+    const vec zero{};
+    for (int i = 1; i <= g.nfast(); ++i) {
+      vec re, win;
+      load_lanes(re, element(i));
+      for (int q = 0; q < L; ++q) win[q] = window[q][i - 1];
+      store_lanes(element(i), re / dur * win);
+      store_lanes(element(i) + L, zero);
+    }
+  }
+
+  void impose_target_amplitude() {
+    for (int k = 1; k <= g.nom + 1; ++k) {
+      double* e = element(k);
+      vec re, im, target;
+      load_lanes(re, e);
+      load_lanes(im, e + L);
+      load_lanes(target, w.target.data() + L * (k - 1));
+      vec mod;
+      modulus_of(mod, re, im);
+      store_lanes(e, target * re / mod);
+      store_lanes(e + L, target * im / mod);
+      bool zero = false;
+      for (int q = 0; q < L; ++q) zero |= mod[q] == 0;
+      if (!zero) continue;
+      // No phase to keep: the bin takes the target with its initial phase.
+      for (int q = 0; q < L; ++q) {
+        if (mod[q] != 0) continue;
+        const cplx v = at(w.set[static_cast<std::size_t>(source_of(q))].fx1, k);
+        e[q] = v.real();
+        e[L + q] = v.imag();
+      }
+    }
+  }
+
+  // normalise_spectrum for every lane; fx holds each series as xr + 0i.
+  void normalise_spectrum() {
+    transform(-1);
+    const double dt = g.dt;
+    vec sfx{}, sbos{};
+    for (int k = 1; k <= g.nom + 1; ++k) {
+      vec re, im;
+      load_lanes(re, element(k));
+      load_lanes(im, element(k) + L);
+      re = re * dt;
+      im = im * dt;
+      store_lanes(element(k), re);
+      store_lanes(element(k) + L, im);
+      if (k <= g.nom) {
+        vec mod;
+        modulus_of(mod, re, im);
+        sfx += mod;
+      }
+    }
+    for (int q = 0; q < L; ++q) {
+      const source_work& sw = w.set[static_cast<std::size_t>(source_of(q))];
+      double sum = 0;
+      for (int k = 1; k <= g.nom; ++k) sum += at(sw.bos, k);
+      sbos[q] = sum;
+    }
+    const vec sratio = sbos / sfx;
+    for (int k = 1; k <= g.nom; ++k) {
+      vec re, im;
+      load_lanes(re, element(k));
+      load_lanes(im, element(k) + L);
+      store_lanes(element(k), re * sratio);
+      store_lanes(element(k) + L, im * sratio);
+    }
+  }
+
+  // The zero-mean series to time, into rate and back into fx as xr + 0i;
+  // then its spectrum into frate.
+  void store() {
+    const vec zero{};
+    store_lanes(element(1), zero);
+    store_lanes(element(1) + L, zero);
+    hermitian_completion();
+    transform(+1);
+    const double dur = g.dur(), dt = g.dt;
+    for (int i = 1; i <= g.nfast(); ++i) {
+      vec re;
+      load_lanes(re, element(i));
+      store_lanes(element(i), re / dur);
+      store_lanes(element(i) + L, zero);
+    }
+    for (int q = 0; q < static_cast<int>(sets.size()); ++q) {
+      const std::span<double> rate = sets[static_cast<std::size_t>(q)].rate;
+      if (rate.empty()) continue;
+      for (int i = 1; i <= g.nfast(); ++i) rate[static_cast<std::size_t>(i - 1)] = element(i)[q];
+    }
+    transform(-1);
+    for (int q = 0; q < static_cast<int>(sets.size()); ++q) {
+      const std::span<cplx> frate = sets[static_cast<std::size_t>(q)].frate;
+      if (frate.empty()) continue;
+      for (int k = 1; k <= g.nom + 1; ++k) {
+        const double* e = element(k);
+        frate[static_cast<std::size_t>(k - 1)] = cplx(e[q] * dt, -e[L + q] * dt);
+      }
+    }
+  }
+};
+
+template <int L>
+VAROD_LANE_INLINE void sets_in_lanes(const source_grid& g, double fphs, int niter,
+                                     std::span<const lane_set> sets, source_lanes_work& w) {
+  lane_steps<L> s{g, sets, w, w.fx.data()};
+  s.target(fphs);
+  s.hermitian_completion();
+  s.windowed_series(false);  // the first pass uses the untapered envelope
+  for (int iter = 1; iter <= niter; ++iter) {
+    s.transform(-1);
+    s.impose_target_amplitude();
+    s.hermitian_completion();
+    s.windowed_series(true);
+  }
+  s.normalise_spectrum();
+  s.store();
+}
+
+void sets_sse2(const source_grid& g, double fphs, int niter, std::span<const lane_set> sets,
+               source_lanes_work& w) {
+  sets_in_lanes<2>(g, fphs, niter, sets, w);
+}
+[[gnu::target("avx2")]] void sets_avx2(const source_grid& g, double fphs, int niter,
+                                       std::span<const lane_set> sets, source_lanes_work& w) {
+  sets_in_lanes<4>(g, fphs, niter, sets, w);
+}
+[[gnu::target("avx512f")]] void sets_avx512(const source_grid& g, double fphs, int niter,
+                                            std::span<const lane_set> sets, source_lanes_work& w) {
+  sets_in_lanes<8>(g, fphs, niter, sets, w);
+}
+
+}  // namespace
+
+void moment_rate_sets(const source_grid& g, double fphs, int niter, std::span<const lane_set> sets,
+                      source_lanes_work& w) {
+  if (sets.empty()) return;
+  switch (w.level) {
+    case simd_level::avx512:
+      return sets_avx512(g, fphs, niter, sets, w);
+    case simd_level::avx2:
+      return sets_avx2(g, fphs, niter, sets, w);
+    case simd_level::sse2:
+      break;
+  }
+  sets_sse2(g, fphs, niter, sets, w);
+}
+
+// ---------------------------------------------------------------------------
 // The stage.
 
 void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate,
@@ -205,40 +429,67 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
   if (diagnostics) announce_phase_file(io);
   announce_moment_rates(io);
 
-  // Sub-faults in blocks: the threads make the moment rates of a block, then
-  // the calling thread tells the block's sub-faults in order and stops at
-  // the first whose window holds no sample (its moment rates are not made).
-  std::vector<source_work> works(static_cast<std::size_t>(worker_count()), source_work(mom));
+  // Sub-faults in batches of lanes/2, both sets of each side by side in the
+  // lanes of the transforms; batches in blocks: the threads make the moment
+  // rates of a block, then the calling thread tells the block's sub-faults in
+  // order and stops at the first whose window holds no sample (its moment
+  // rates are not made).
+  const simd_level level = chosen_simd_level();
+  const int per_batch = lane_count(level) / 2;
+  const int batches = nf > 0 ? (nf + per_batch - 1) / per_batch : 0;
+  std::vector<std::unique_ptr<source_lanes_work>> works(static_cast<std::size_t>(worker_count()));
   std::vector<char> window_ok(static_cast<std::size_t>(nf > 0 ? nf : 0), 0);
   std::vector<double> phase_ran, phase_phsav;         // set 1 of sub-fault 1
   std::vector<double> last_bov, last_bovn, last_bos;  // envelopes and target of sub-fault nf
-  constexpr int block = 8;
-  for (int j0 = 1; j0 <= nf; j0 += block) {
-    const int j1 = std::min(nf, j0 + block - 1);
-    parallel_for(j0, j1, [&](int j, int t) {
-      source_work& w = works[static_cast<std::size_t>(t)];
-      subfault_envelopes(g, m.flt.fc(j), niter, w);
-      if (j == nf) {
-        last_bov.assign(w.bov.begin(), w.bov.end());
-        last_bovn.assign(w.bovn.begin(), w.bovn.end());
-      }
-      if (!window_holds_sample(g, niter, w)) return;
-      window_ok[static_cast<std::size_t>(j - 1)] = 1;
-      const subfault_spectrum s{m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)};
-      for (int irnd = 1; irnd <= 2; ++irnd) {
-        int state = set_state[static_cast<std::size_t>(2 * (j - 1) + irnd - 1)];
-        moment_rate_set(
-            g, s, fphs, niter, state, w,
-            std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
-            std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1())));
-        if (j == 1 && irnd == 1) {
-          phase_ran.assign(w.ran.begin(), w.ran.begin() + g.nom + 1);
-          phase_phsav.assign(w.phsav.begin(), w.phsav.begin() + g.nom + 1);
+  constexpr int batches_per_block = 16;
+  for (int b0 = 0; b0 < batches; b0 += batches_per_block) {
+    const int b1 = std::min(batches, b0 + batches_per_block) - 1;
+    parallel_for(b0, b1, [&](int b, int t) {
+      std::unique_ptr<source_lanes_work>& slot = works[static_cast<std::size_t>(t)];
+      if (!slot) slot = std::make_unique<source_lanes_work>(mom, level);
+      source_lanes_work& w = *slot;
+      // Sub-fault j0 + m keeps its envelopes in the work of lane 2m.
+      const int j0 = 1 + b * per_batch, j1 = std::min(nf, j0 + per_batch - 1);
+      std::array<lane_set, max_lane_count> sets;
+      std::array<int, max_lane_count> set_j{}, set_irnd{};
+      int count = 0;
+      for (int j = j0; j <= j1; ++j) {
+        source_work& envelopes = w.set[static_cast<std::size_t>(2 * (j - j0))];
+        subfault_envelopes(g, m.flt.fc(j), niter, envelopes);
+        if (j == nf) {
+          last_bov.assign(envelopes.bov.begin(), envelopes.bov.end());
+          last_bovn.assign(envelopes.bovn.begin(), envelopes.bovn.end());
+        }
+        if (!window_holds_sample(g, niter, envelopes)) continue;
+        window_ok[static_cast<std::size_t>(j - 1)] = 1;
+        for (int irnd = 1; irnd <= 2; ++irnd) {
+          sets[static_cast<std::size_t>(count)] = lane_set{
+              {m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)},
+              set_state[static_cast<std::size_t>(2 * (j - 1) + irnd - 1)],
+              envelopes.bov.data(),
+              envelopes.bovn.data(),
+              std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
+              std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1()))};
+          set_j[static_cast<std::size_t>(count)] = j;
+          set_irnd[static_cast<std::size_t>(count)] = irnd;
+          ++count;
         }
       }
-      if (j == nf) last_bos = w.bos;
+      moment_rate_sets(g, fphs, niter,
+                       std::span<const lane_set>(sets.data(), static_cast<std::size_t>(count)), w);
+      for (int q = 0; q < count; ++q) {
+        const source_work& done = w.set[static_cast<std::size_t>(q)];
+        const int j = set_j[static_cast<std::size_t>(q)];
+        const int irnd = set_irnd[static_cast<std::size_t>(q)];
+        if (j == 1 && irnd == 1) {
+          phase_ran.assign(done.ran.begin(), done.ran.begin() + g.nom + 1);
+          phase_phsav.assign(done.phsav.begin(), done.phsav.begin() + g.nom + 1);
+        }
+        if (j == nf && irnd == 2) last_bos = done.bos;
+      }
     });
-    for (int j = j0; j <= j1; ++j) {
+    const int j_first = 1 + b0 * per_batch, j_last = std::min(nf, (b1 + 1) * per_batch);
+    for (int j = j_first; j <= j_last; ++j) {
       write_subfault_progress(io, j, diagnostics);
       if (!window_ok[static_cast<std::size_t>(j - 1)]) {
         reject_empty_window(io, j, m.flt.fc(j), g.dt);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "simd/simd_level.h"
 #include "textio/units.h"
 
 namespace varod {
@@ -106,5 +107,38 @@ void normalise_spectrum(const source_grid& g, source_work& w);
 // frate (indices 1..nom+1). The window must hold a sample.
 void moment_rate_set(const source_grid& g, const subfault_spectrum& s, double fphs, int niter,
                      int& idum, source_work& w, std::span<double> rate, std::span<cplx> frate);
+
+// ---------------------------------------------------------------------------
+// Several sets side by side, one per lane of the transforms (dwvfast_lanes).
+
+// One set as a lane takes it.
+struct lane_set {
+  subfault_spectrum s;
+  int state = 0;                 // generator state at the start of the set
+  const double* bov = nullptr;   // the sub-fault's envelopes, sample i at element i-1,
+  const double* bovn = nullptr;  // over the transform length
+  std::span<double> rate;        // where the results go (empty: nowhere)
+  std::span<cplx> frate;
+};
+
+// Work of the lanes of the instruction set level, sized once by the sample
+// limit: the spectra of all lanes interleaved, and one source_work per lane
+// for its target spectrum and phases (a caller may keep envelopes there too).
+struct source_lanes_work {
+  source_lanes_work(int samples, simd_level level);
+  simd_level level;
+  int lanes;                     // lane_count(level)
+  std::vector<double> fx;        // element i-1 of lane q at 2*lanes*(i-1) + q (+ lanes: imaginary)
+  std::vector<double> target;    // |fx1(k)| of lane q at lanes*(k-1) + q
+  std::vector<source_work> set;  // per lane
+};
+
+// Up to w.lanes sets at once, each given the rate and frate that
+// moment_rate_set would give it from the same state, to the same bits. Lane
+// q takes sets[q]; afterwards w.set[q] holds its target (bos), its phases
+// (ran, phsav) and the rest of the work of moment_rate_set except xr. Every
+// window must hold a sample.
+void moment_rate_sets(const source_grid& g, double fphs, int niter, std::span<const lane_set> sets,
+                      source_lanes_work& w);
 
 }  // namespace varod

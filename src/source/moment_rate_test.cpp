@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
 #include "model/constants.h"
 #include "random/random.h"
 #include "source/envelope.h"
+#include "source/fft.h"
 
 namespace varod {
 namespace {
@@ -278,6 +281,89 @@ TEST(MomentRateSet, WithoutIterationsTheFirstWindowedSeriesIsNormalised) {
       expected[i] = sratio * (xr[i].real() - mean) + (1 - sratio) * nyq * (i % 2 ? -1 : 1);
     const double scale = max_abs(expected);
     for (int i = 1; i <= n; ++i) ASSERT_NEAR(a.r(i, 1, set), expected[i - 1], 1e-8 * scale) << i;
+  }
+}
+
+// moment_rate_sets against moment_rate_set, one set at a time: every lane
+// must carry the bits of its set alone, whatever the other lanes hold.
+struct lanes_case {
+  int niter;
+  double fphs;
+  int count;              // sets given; the lanes beyond them repeat set 0
+  bool zero_bins_lane_1;  // the first window of lane 1 leaves x(0) = x(n/2) and zeros elsewhere
+};
+
+// A first window for set s that keeps samples 1 and n/2+1 only, with values
+// that make the windowed series equal there: its spectrum is then exactly
+// zero at every odd index, and the first correction meets zero bins.
+std::vector<double> window_for_zero_bins(const source_grid& g, const lane_set& s, double fphs,
+                                         int cap) {
+  source_work w(cap);
+  int state = s.state;
+  target_spectrum(g, s.s, fphs, state, w);
+  const int n = g.nfast();
+  for (int i = 2; i <= g.nom; ++i) w.fx[n + 1 - i] = std::conj(w.fx[i - 1]);
+  dwvfast(n, w.fx, +1);
+  const double x0 = w.fx[0].real() / g.dur(), x1 = w.fx[n / 2].real() / g.dur();
+  std::vector<double> window(cap, 0.0);
+  window[0] = 1.0;
+  double w1 = x0 / x1;
+  for (int step = 0; step < 8 && x1 * w1 != x0; ++step) {
+    const bool up = (x1 * w1 < x0) == (x1 > 0);
+    w1 = std::nextafter(w1, up ? HUGE_VAL : -HUGE_VAL);
+  }
+  EXPECT_EQ(x1 * w1, x0);
+  window[n / 2] = w1;
+  return window;
+}
+
+TEST(MomentRateSets, EachLaneHasTheBitsOfItsSetAlone) {
+  const source_grid g = small_grid();
+  const int cap = 300;
+  for (simd_level level : {simd_level::sse2, simd_level::avx2, simd_level::avx512}) {
+    if (!simd_available(level)) continue;
+    source_lanes_work w(cap, level);
+    const int lanes = w.lanes;
+    for (const lanes_case& c : {lanes_case{2, 0.8, lanes, false}, lanes_case{0, -1.0, lanes, false},
+                                lanes_case{3, 1.5, lanes - 1, false}, lanes_case{2, 0.8, 1, false},
+                                lanes_case{2, 0.8, lanes, true}}) {
+      SCOPED_TRACE(testing::Message() << simd_level_name(level) << " niter " << c.niter << " count "
+                                      << c.count << " zero bins " << c.zero_bins_lane_1);
+      // Sets of sub-faults with different corner frequencies, both sets of each.
+      std::vector<source_work> envelopes;
+      for (int q = 0; q < c.count; ++q) {
+        envelopes.emplace_back(cap);
+        subfault_envelopes(g, fc_of(q / 2 + 1), c.niter, envelopes.back());
+      }
+      std::vector<std::vector<double>> rate(lanes, std::vector<double>(cap, 9.5)), rate1 = rate;
+      std::vector<std::vector<cplx>> frate(lanes, std::vector<cplx>(cap, 9.5)), frate1 = frate;
+      std::vector<lane_set> sets;
+      for (int q = 0; q < c.count; ++q) {
+        sets.push_back({spectrum_of(q / 2 + 1), 100 + 37 * q, envelopes[q].bov.data(),
+                        envelopes[q].bovn.data(), rate[q], frate[q]});
+      }
+      if (c.zero_bins_lane_1) {
+        envelopes[1].bov = window_for_zero_bins(g, sets[1], c.fphs, cap);
+        sets[1].bov = envelopes[1].bov.data();
+      }
+      moment_rate_sets(g, c.fphs, c.niter, sets, w);
+      for (int q = 0; q < c.count; ++q) {
+        source_work one(cap);
+        one.bov = envelopes[q].bov;
+        one.bovn = envelopes[q].bovn;
+        int state = sets[q].state;
+        moment_rate_set(g, sets[q].s, c.fphs, c.niter, state, one, rate1[q], frate1[q]);
+        EXPECT_EQ(std::memcmp(rate[q].data(), rate1[q].data(), cap * sizeof(double)), 0) << q;
+        EXPECT_EQ(std::memcmp(frate[q].data(), frate1[q].data(), cap * sizeof(cplx)), 0) << q;
+        const std::size_t k = static_cast<std::size_t>(g.nom + 1);
+        EXPECT_EQ(std::memcmp(w.set[q].ran.data(), one.ran.data(), k * sizeof(double)), 0) << q;
+        EXPECT_EQ(std::memcmp(w.set[q].phsav.data(), one.phsav.data(), k * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(w.set[q].bos.data(), one.bos.data(), k * sizeof(double)), 0) << q;
+      }
+      for (int q = c.count; q < lanes; ++q) {
+        EXPECT_EQ(rate[q], std::vector<double>(cap, 9.5)) << "a lane without a set writes nothing";
+      }
+    }
   }
 }
 
