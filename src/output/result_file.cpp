@@ -4,6 +4,7 @@
 
 #include "model/channels.h"
 #include "model/constants.h"
+#include "parallel/parallel_rows.h"
 #include "textio/format.h"
 
 namespace varod {
@@ -52,9 +53,15 @@ void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, arra
   io.open(result_unit, result_file, textio::open_status::unknown);
   io.write_formatted(result_unit, head1, {fr.dom, fr.io1, fr.nom});
   io.write_formatted(result_unit, head2, {nob});
-  for (int iob = 1; iob <= nob; ++iob)
-    for (int k = fr.io1; k <= fr.nom; ++k)
-      io.write_formatted(result_unit, data, {gx(k, iob), gy(k, iob), gz(k, iob)});
+  // One record per point and frequency, the frequencies of a point together.
+  const int nk = fr.nom >= fr.io1 ? fr.nom - fr.io1 + 1 : 0;
+  write_rows_in_parallel(io, result_unit, 0, nob * nk - 1, 2048,
+                         [&](int r0, int r1, textio::record_buffer& records) {
+                           for (int r = r0; r <= r1; ++r) {
+                             const int iob = 1 + r / nk, k = fr.io1 + r % nk;
+                             records.write_formatted(data, {gx(k, iob), gy(k, iob), gz(k, iob)});
+                           }
+                         });
   io.close(result_unit);
 }
 

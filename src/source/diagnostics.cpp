@@ -6,6 +6,7 @@
 #include "complex_div/complex_div.h"
 #include "model/channels.h"
 #include "model/constants.h"
+#include "parallel/parallel_rows.h"
 
 namespace varod {
 
@@ -67,10 +68,13 @@ void write_envelope_file(textio::units& io, const source_grid& g, std::span<cons
   static const textio::format row(R"f((F12.4,",",E12.4,",",E12.4,","))f");
   io.open(envelope_unit, envelope_file);
   io.write_list(envelope_unit, {"time,", "boore,", "envelope"});
-  for (int i = 2; i <= g.nt; ++i) {
-    const auto s = static_cast<std::size_t>(i - 1);
-    io.write_formatted(envelope_unit, row, {(i - 1) * g.dt, bov[s], bovn[s]});
-  }
+  write_rows_in_parallel(io, envelope_unit, 2, g.nt, 2048,
+                         [&](int i0, int i1, textio::record_buffer& records) {
+                           for (int i = i0; i <= i1; ++i) {
+                             const auto s = static_cast<std::size_t>(i - 1);
+                             records.write_formatted(row, {(i - 1) * g.dt, bov[s], bovn[s]});
+                           }
+                         });
   io.close(envelope_unit);
 }
 
@@ -83,13 +87,14 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
       R"f(("freq.(Hz),Theory for the last sub-fault",300(",Sub-Fault No.",I3)))f");
   static const textio::format amp_row(R"f((F8.4,",",E15.7,300(",",E15.7)))f");
 
-  std::vector<textio::fmt_item> items;
-  items.reserve(static_cast<std::size_t>(nf) + 2);
   auto write_header = [&](int unit, const textio::format& fmt) {
-    items.clear();
+    std::vector<textio::fmt_item> items;
     for (int j = 1; j <= nf; ++j) items.emplace_back(j);
     io.write_formatted(unit, fmt, items);
   };
+  // Rows of nf + 1 or nf + 2 numbers, formatted by the threads, about 64
+  // rows (a quarter of a megabyte for 203 sub-faults) at a time.
+  const int rows_per_chunk = 64;
 
   io.write_list(textio::console_unit, {});
   io.write_list(textio::console_unit, {"  Two sets of the double derivatives of the normalized"});
@@ -98,12 +103,17 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
   for (int irnd = 1; irnd <= 2; ++irnd) {
     io.open(acc_unit, acc_files[irnd - 1]);
     write_header(acc_unit, acc_header);
-    for (int i = 1; i <= g.nfast(); ++i) {
-      items.clear();
-      items.emplace_back((i - 1) * g.dt);
-      for (int j = 1; j <= nf; ++j) items.emplace_back(rate(i, j, irnd));
-      io.write_formatted(acc_unit, acc_row, items);
-    }
+    write_rows_in_parallel(io, acc_unit, 1, g.nfast(), rows_per_chunk,
+                           [&](int i0, int i1, textio::record_buffer& records) {
+                             std::vector<textio::fmt_item> items;
+                             items.reserve(static_cast<std::size_t>(nf) + 1);
+                             for (int i = i0; i <= i1; ++i) {
+                               items.clear();
+                               items.emplace_back((i - 1) * g.dt);
+                               for (int j = 1; j <= nf; ++j) items.emplace_back(rate(i, j, irnd));
+                               records.write_formatted(acc_row, items);
+                             }
+                           });
     io.close(acc_unit);
   }
 
@@ -113,13 +123,20 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
   for (int irnd = 1; irnd <= 2; ++irnd) {
     io.open(amp_unit, amp_files[irnd - 1]);
     write_header(amp_unit, amp_header);
-    for (int k = 1; k <= g.nom + 1; ++k) {
-      items.clear();
-      items.emplace_back(frequency(g, k));
-      items.emplace_back(bos[static_cast<std::size_t>(k - 1)]);
-      for (int j = 1; j <= nf; ++j) items.emplace_back(modulus(frate(k, j, irnd)));
-      io.write_formatted(amp_unit, amp_row, items);
-    }
+    write_rows_in_parallel(io, amp_unit, 1, g.nom + 1, rows_per_chunk,
+                           [&](int k0, int k1, textio::record_buffer& records) {
+                             std::vector<textio::fmt_item> items;
+                             items.reserve(static_cast<std::size_t>(nf) + 2);
+                             for (int k = k0; k <= k1; ++k) {
+                               items.clear();
+                               items.emplace_back(frequency(g, k));
+                               items.emplace_back(bos[static_cast<std::size_t>(k - 1)]);
+                               for (int j = 1; j <= nf; ++j) {
+                                 items.emplace_back(modulus(frate(k, j, irnd)));
+                               }
+                               records.write_formatted(amp_row, items);
+                             }
+                           });
     io.close(amp_unit);
   }
 }

@@ -150,11 +150,11 @@ struct unit_state final : list_input {
   }
 };
 
-void flush_out(unit_state& u) {
-  const char* p = u.out.data();
-  std::size_t n = u.out.size();
+void write_all(int fd, std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
   while (n > 0) {
-    const ssize_t k = ::write(u.fd, p, n);
+    const ssize_t k = ::write(fd, p, n);
     if (k < 0) {
       if (errno == EINTR) continue;
       throw system_error("write", errno);
@@ -162,6 +162,10 @@ void flush_out(unit_state& u) {
     p += k;
     n -= static_cast<std::size_t>(k);
   }
+}
+
+void flush_out(unit_state& u) {
+  write_all(u.fd, u.out);
   u.out.clear();
 }
 
@@ -182,6 +186,29 @@ void put_record(unit_state& u, std::string_view rec) {
   u.out += '\n';
   u.written = true;
   if (u.flush_each || u.out.size() >= output_buffer) flush_out(u);
+}
+
+// Whole records, each ended by a line end.
+void put_records(unit_state& u, std::string_view text) {
+  if (text.empty()) return;
+  if (u.stream != nullptr) {
+    errno = 0;
+    u.stream->write(text.data(), static_cast<std::streamsize>(text.size()));
+    u.stream->flush();
+    if (!*u.stream) {
+      const int err = errno;
+      u.stream->clear();
+      throw transfer_error{"write", err != 0 ? std::strerror(err) : "write error"};
+    }
+    return;
+  }
+  u.written = true;
+  if (!u.flush_each && u.out.size() + text.size() < output_buffer) {
+    u.out.append(text);
+    return;
+  }
+  flush_out(u);
+  write_all(u.fd, text);
 }
 
 class unit_sink final : public record_sink {
@@ -611,7 +638,23 @@ void units::write_formatted(int unit, const format& fmt, std::span<const fmt_ite
   try {
     u = &m.for_output(unit);
     unit_sink sink(*u);
-    write_records(fmt, items, m.scratch, sink);
+    textio::write_records(fmt, items, m.scratch, sink);
+  } catch (const transfer_error& e) {
+    m.fail(unit, u, e);
+  }
+  m.end();
+}
+
+void units::write_records(int unit, const record_buffer& records) {
+  impl& m = *p_;
+  // The report names the format of the last records, if the buffer has any.
+  m.begin(true, false, records.last_format());
+  m.in_format = !records.last_format().empty();
+  unit_state* u = m.state_of(unit);
+  try {
+    u = &m.for_output(unit);
+    put_records(*u, records.text());
+    if (records.failure()) throw *records.failure();
   } catch (const transfer_error& e) {
     m.fail(unit, u, e);
   }

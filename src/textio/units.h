@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "textio/format.h"
+#include "textio/record_buffer.h"
 #include "textio/run_end.h"
 
 namespace varod::textio {
@@ -129,6 +130,10 @@ class units {
   void write_list(int unit, std::span<const list_item> items);
   void write_formatted(int unit, const format& fmt, std::initializer_list<fmt_item> items);
   void write_formatted(int unit, const format& fmt, std::span<const fmt_item> items);
+  // The records of a buffer, formatted earlier (on any thread), in one piece;
+  // then the failure that ended the buffer, if any, reported as the write
+  // that met it would have reported it.
+  void write_records(int unit, const record_buffer& records);
 
  private:
   struct impl;

@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace varod::textio {
 namespace {
@@ -139,6 +142,81 @@ TEST_F(units_test, an_output_file_replaces_the_older_one_at_the_end_of_the_run) 
   io2.write_list(20, {"second"});
   io2.close_all();
   EXPECT_EQ(slurp("boore-env.csv"), " second\n");
+}
+
+// Records formatted into buffers, here on other threads, and written in
+// order give the bytes of the same records written one by one: in a file,
+// large buffers beside small ones and single records, on the console, and
+// in a fort.N file that is kept up to date record by record.
+TEST_F(units_test, buffered_records_are_the_records_written_one_by_one) {
+  const format row("(F8.4,300(\",\",E17.5))");
+  const format pair("(2I5)");
+  auto items_of = [](int r) {
+    std::vector<fmt_item> items{0.005 * r};
+    for (int j = 1; j <= 1 + r % 250; ++j) items.emplace_back(std::sin(0.37 * r * j) * 1e3);
+    return items;
+  };
+  // Buffers of 1, 10 and 600 rows (far beyond the unit's own buffer), made on threads.
+  const std::vector<int> sizes{1, 10, 600, 3, 600};
+  std::vector<record_buffer> buffers(sizes.size());
+  std::vector<std::thread> threads;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    threads.emplace_back([&, b] {
+      for (int r = 0; r < sizes[b]; ++r) buffers[b].write_formatted(row, items_of(r));
+      buffers[b].write_formatted(pair, {static_cast<int>(b), sizes[b]});
+    });
+  }
+  for (std::thread& t : threads) t.join();
+
+  auto write_all = [&](units& io, int unit, bool buffered) {
+    for (std::size_t b = 0; b < sizes.size(); ++b) {
+      io.write_list(unit, {"block", static_cast<int>(b)});
+      if (buffered) {
+        io.write_records(unit, buffers[b]);
+      } else {
+        for (int r = 0; r < sizes[b]; ++r) io.write_formatted(unit, row, items_of(r));
+        io.write_formatted(unit, pair, {static_cast<int>(b), sizes[b]});
+      }
+    }
+  };
+  std::string expected;
+  for (bool buffered : {false, true}) {
+    console.str("");
+    units io(keyboard, console, error);
+    const std::string name = buffered ? "buffered.csv" : "one_by_one.csv";
+    io.open(22, name);
+    write_all(io, 22, buffered);
+    write_all(io, 6, buffered);
+    write_all(io, 10, buffered);
+    if (buffered) {
+      EXPECT_EQ(slurp("fort.10"), expected) << "on the disk record by record";
+    }
+    io.close_all();
+    if (!buffered) expected = slurp("one_by_one.csv");
+    EXPECT_EQ(slurp(name), expected);
+    EXPECT_EQ(console.str(), expected);
+  }
+  EXPECT_GT(expected.size(), 2u << 20);
+}
+
+TEST_F(units_test, a_buffer_reports_its_failure_after_its_records) {
+  put("out.csv", "earlier\n");
+  const format good("(I3,F6.2)"), bad("(I5)"), after("(I3)");
+  record_buffer b;
+  b.write_formatted(good, {7, 1.5});
+  b.write_formatted(bad, {2.5});
+  b.write_formatted(after, {8});  // after the failure: left out
+  EXPECT_EQ(b.text(), "  7  1.50\n");
+  EXPECT_EQ(failure([&](units& io) {
+              io.write_records(6, b);
+              io.open(8, "out.csv");
+              io.write_records(8, b);
+            }),
+            "fmt: expected INTEGER for item 1 in formatted transfer, got REAL\n"
+            "apparent state: unit 6 (unnamed)\nlast format: (I5)\n" +
+                lately_writing);
+  EXPECT_EQ(console.str(), "  7  1.50\n");
+  EXPECT_EQ(slurp("out.csv"), "earlier\n");
 }
 
 TEST_F(units_test, open_and_close_without_output) {

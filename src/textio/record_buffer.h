@@ -1,0 +1,46 @@
+#pragma once
+
+// Records formatted away from the units, on any thread, and written later in
+// one piece by units::write_records: the conversion of numbers to text, the
+// slow part of formatted output, can then run on many threads while one
+// thread writes the buffers in order.
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "textio/format.h"
+#include "textio/transfer_error.h"
+
+namespace varod::textio {
+
+class record_buffer {
+ public:
+  // Appends the records that units::write_formatted would write for the
+  // items, each ended by a line end. An item that does not suit its
+  // descriptor ends the buffer there: the records before it are kept, nothing
+  // more is appended, and the failure is reported when the buffer is written.
+  // The format of the last write must live until then (for the report of a
+  // failed write).
+  void write_formatted(const format& fmt, std::span<const fmt_item> items);
+  void write_formatted(const format& fmt, std::initializer_list<fmt_item> items);
+
+  // Empty again, keeping the memory for the next records.
+  void clear();
+
+  const std::string& text() const { return text_; }
+  // The failure that ended the buffer, if any.
+  const std::optional<transfer_error>& failure() const { return failure_; }
+  // The format of the last write, for a report; empty before any.
+  std::string_view last_format() const;
+
+ private:
+  std::string text_, rec_;
+  const format* last_ = nullptr;
+  std::optional<transfer_error> failure_;
+  std::string failure_format_;  // the format that met the failure
+};
+
+}  // namespace varod::textio
