@@ -1,9 +1,11 @@
 #include "green/finite_waves.h"
 
 #include <cmath>
+#include <vector>
 
 #include "green/response.h"
 #include "model/constants.h"
+#include "parallel/parallel_for.h"
 
 namespace varod {
 
@@ -21,8 +23,12 @@ infinite_wave first_infinite_wave(const model& m) {
     const double om = 2 * pi * ftr;
     if (om > lowest && om < highest) probes[count++] = om;
   }
+  // The points on the threads, each to its first infinite wave; the first
+  // point that has one is the answer.
   const flt_record& f = m.flt;
-  for (int n = 1; n <= m.obs.nob; ++n) {
+  const int nob = m.obs.nob > 0 ? m.obs.nob : 0;
+  std::vector<infinite_wave> first(static_cast<std::size_t>(nob));
+  parallel_for(1, nob, [&](int n, int) {
     const point3 po{m.obs.xo(n), m.obs.yo(n), m.obs.zo(n)};
     for (int k = 1; k <= m.iflt.nf; ++k) {
       if (f.disl(k) == 0) continue;
@@ -32,10 +38,15 @@ infinite_wave first_infinite_wave(const model& m) {
                                           m.radiation.ftr1, m.radiation.ftr2, probes[p]);
         if (finite(w.gx) && finite(w.gy) && finite(w.gz) && finite(w.sm)) continue;
         const double dx = po.x - ps.x, dy = po.y - ps.y, dz = po.z - ps.z;
-        return {n, k, probes[p] / (2 * pi), std::hypot(dx, dy, dz)};  // hypot: no overflow
+        // hypot: no overflow
+        first[static_cast<std::size_t>(n - 1)] = {n, k, probes[p] / (2 * pi),
+                                                  std::hypot(dx, dy, dz)};
+        return;
       }
     }
-  }
+  });
+  for (const infinite_wave& w : first)
+    if (w.n != 0) return w;
   return {};
 }
 

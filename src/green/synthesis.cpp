@@ -1,8 +1,8 @@
 #include "green/synthesis.h"
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "complex_div/complex_div.h"
@@ -13,6 +13,7 @@
 #include "model/constants.h"
 #include "parallel/parallel_for.h"
 #include "textio/format.h"
+#include "textio/record_buffer.h"
 
 namespace varod {
 
@@ -27,12 +28,15 @@ void check_capacity(textio::units& io, int n, int nc, const char* what, const ch
   throw textio::stop_run{};
 }
 
-// The progress line of frequency index iom: its frequency (Hz) and how far
-// the synthesis has come.
-void write_progress(textio::units& io, const freq_record& fr, int iom) {
+// The progress lines of frequency indices first..last: each frequency (Hz)
+// and how far the synthesis has come, written to the console in one piece.
+void write_progress(textio::units& io, const freq_record& fr, int first, int last) {
   static const textio::format progress(R"(("   Freq (%) =",F7.3," (",F5.1," %),"))");
-  io.write_formatted(textio::console_unit, progress,
-                     {iom * fr.dom / (2 * pi), 100.0 * iom / fr.nom});
+  textio::record_buffer lines;
+  for (int iom = first; iom <= last; ++iom) {
+    lines.write_formatted(progress, {iom * fr.dom / (2 * pi), 100.0 * iom / fr.nom});
+  }
+  io.write_records(textio::console_unit, lines);
 }
 
 // ---------------------------------------------------------------------------
@@ -56,7 +60,7 @@ void reference_loops(const model& m, textio::units& io, const array3<cplx>& frat
     const double omtd = om * flt.tlc;
     const double sinc = f_sinc(omtd);
 
-    if (progress) write_progress(io, fr, iom);
+    if (progress) write_progress(io, fr, iom, iom);
 
     for (int iob = 1; iob <= obs.nob; ++iob) {
       const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
@@ -266,8 +270,7 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
       }
     });
     if (!progress) continue;
-    const int last = std::min(fr.nom, fr.io1 + (c1 + 1) * group - 1);
-    for (int iom = fr.io1 + c0 * group; iom <= last; ++iom) write_progress(io, fr, iom);
+    write_progress(io, fr, fr.io1 + c0 * group, std::min(fr.nom, fr.io1 + (c1 + 1) * group - 1));
   }
 }
 

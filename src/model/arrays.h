@@ -3,7 +3,10 @@
 #include <array>
 #include <complex>
 #include <cstddef>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace varod {
 
@@ -21,6 +24,31 @@ struct array1 {
   T* data() { return v.data(); }
   const T* data() const { return v.data(); }
   static constexpr int size() { return N; }
+};
+
+// Zero-filled heap memory for n elements of a type whose zero is all zero
+// bytes (double, complex). It comes from the system as zero pages, so a page
+// costs its zeroing only when first touched, by whichever thread touches it,
+// and pages a run never uses cost nothing. Throws std::bad_alloc.
+template <class T>
+class zeroed_storage {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  explicit zeroed_storage(std::size_t n)
+      : p_(static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)))) {
+    if (p_ == nullptr) throw std::bad_alloc();
+  }
+  T* data() { return p_.get(); }
+  const T* data() const { return p_.get(); }
+  T& operator[](std::size_t i) { return p_.get()[i]; }
+  const T& operator[](std::size_t i) const { return p_.get()[i]; }
+
+ private:
+  struct release {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, release> p_;
 };
 
 // Heap array of n1 x n2 elements, first index fastest; zero at construction.
@@ -41,7 +69,7 @@ class array2 {
     return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n1_;
   }
   int n1_, n2_;
-  std::vector<T> v_;
+  zeroed_storage<T> v_;
 };
 
 // Heap array of n1 x n2 x n3 elements, first index fastest; zero at construction.
@@ -65,7 +93,7 @@ class array3 {
            n1_ * (static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(k - 1) * n2_);
   }
   int n1_, n2_, n3_;
-  std::vector<T> v_;
+  zeroed_storage<T> v_;
 };
 
 }  // namespace varod

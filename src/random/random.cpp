@@ -23,6 +23,19 @@ double ran0(int& idum) {
   return result;
 }
 
+void ran0_skip(int& idum, long n) {
+  if (n <= 0) return;
+  ran0(idum);
+  const long long t = idum ^ mask;  // in 1..im-1, or 0 at the degenerate fixed point
+  if (t <= 0 || t >= im) return;
+  unsigned long long factor = 1, power = ia;
+  for (unsigned long long e = static_cast<unsigned long long>(n - 1); e != 0; e >>= 1) {
+    if (e & 1) factor = factor * power % im;
+    power = power * power % im;
+  }
+  idum = static_cast<int>(factor * static_cast<unsigned long long>(t) % im) ^ mask;
+}
+
 double gasdev(int& idum, gasdev_spare& spare) {
   if (spare.iset == 0) {
     double v1, v2, rsq;

@@ -10,6 +10,12 @@ namespace varod {
 // or +-(2^31-1) are degenerate: they return 0 and stay at 123459876.
 double ran0(int& idum);
 
+// Leaves idum where n calls of ran0 would leave it, without making the
+// draws: after the first draw the masked state follows the multiplicative
+// generator alone, which jumps n-1 steps at once as a product with 16807^(n-1)
+// modulo 2^31-1, exact in 64-bit integers.
+void ran0_skip(int& idum, long n);
+
 // Standard normal deviate by the polar Box-Muller method on ran0; every second
 // call hands out the spare deviate of the previous one without drawing.
 double gasdev(int& idum, gasdev_spare& spare);

@@ -37,6 +37,20 @@ TEST(Ran0, DegenerateStatesStayAtZero) {
   for (int seed = 1; seed <= 999; ++seed) EXPECT_FALSE(degenerate_seed(seed)) << seed;
 }
 
+TEST(Ran0, SkipLeavesTheStateOfTheDraws) {
+  // Seeds of both signs, at and near the degenerate ones, and the extremes.
+  const int mask = 123459876, im = 2147483647;
+  for (int seed :
+       {1, 517, 999, -5, -2147483647 - 1, 2147483647, mask, mask ^ 1, mask ^ im, mask ^ -im, 0}) {
+    for (long n : {0L, 1L, 2L, 3L, 4097L, 100000L}) {
+      int drawn = seed, skipped = seed;
+      for (long d = 0; d < n; ++d) ran0(drawn);
+      ran0_skip(skipped, n);
+      EXPECT_EQ(skipped, drawn) << "seed " << seed << " draws " << n;
+    }
+  }
+}
+
 TEST(Gasdev, PairComesFromOneAcceptedDrawAndSpareIsHandedOut) {
   // Redo the polar method by hand from the uniform draws of the same seed.
   int probe = 211;

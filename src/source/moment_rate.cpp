@@ -417,13 +417,13 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
   const int nf = m.iflt.nf;
 
   // The draws keep their one order (sub-faults ascending, set 1 before set
-  // 2, frequency index ascending): the generator is run through that order
+  // 2, frequency index ascending): the generator skips through that order
   // first, keeping its state at the start of every set, so that the sets
   // can then be made in any order, each from its own state.
   std::vector<int> set_state(static_cast<std::size_t>(2 * (nf > 0 ? nf : 0)));
   for (int& state : set_state) {
     state = idum;
-    for (int k = 1; k <= g.nom + 1; ++k) ran0(idum);
+    ran0_skip(idum, g.nom + 1);
   }
 
   if (diagnostics) announce_phase_file(io);

@@ -80,8 +80,19 @@ constexpr char digit_pairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the decimal digits of m, exactly n of them (leading zeros kept),
-// two at a time from the right.
+// two at a time from the right. Eight digits or fewer (m < 10^8) go as two
+// halves of four, whose divisions do not wait for each other.
 void put_digits(std::uint64_t m, int n, char* out) {
+  if (n <= 8) {
+    char digits[8];
+    const auto hi = static_cast<unsigned>(m / 10000), lo = static_cast<unsigned>(m % 10000);
+    std::memcpy(digits, digit_pairs + 2 * (hi / 100), 2);
+    std::memcpy(digits + 2, digit_pairs + 2 * (hi % 100), 2);
+    std::memcpy(digits + 4, digit_pairs + 2 * (lo / 100), 2);
+    std::memcpy(digits + 6, digit_pairs + 2 * (lo % 100), 2);
+    std::memcpy(out, digits + 8 - n, static_cast<std::size_t>(n));
+    return;
+  }
   int i = n;
   while (i >= 2) {
     const auto pair = static_cast<unsigned>(m % 100);
