@@ -1,7 +1,10 @@
 #include "input/control_file.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "input/fault_model.h"
 #include "input/finite_checks.h"
@@ -9,6 +12,7 @@
 #include "input/spectral_setup.h"
 #include "model/channels.h"
 #include "model/constants.h"
+#include "parallel/parallel_for.h"
 #include "random/random.h"
 
 namespace varod {
@@ -162,8 +166,24 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
   // The moment rate of a sub-fault is scaled to its target spectrum: a
   // spectrum that the high cut or the corner removes from the whole grid, or
   // that overflows on it, cannot be scaled.
+  // The sums on the threads; a sub-fault with the parameters of the one
+  // before it (the same bits) has its sum.
+  std::vector<double> sums(static_cast<std::size_t>(c.nf > 0 ? c.nf : 0));
+  auto same_as_previous = [&](int k) {
+    auto same = [](double a, double b) {
+      return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    return k > 1 && same(f.fc(k), f.fc(k - 1)) && same(f.fmax(k), f.fmax(k - 1)) &&
+           same(f.pfmax(k), f.pfmax(k - 1));
+  };
+  parallel_for(1, c.nf, [&](int k, int) {
+    if (same_as_previous(k)) return;
+    sums[static_cast<std::size_t>(k - 1)] =
+        source_spectrum_sum(m.freq, f.fc(k), f.fmax(k), f.pfmax(k));
+  });
   for (int k = 1; k <= c.nf; ++k) {
-    const double sum = source_spectrum_sum(m.freq, f.fc(k), f.fmax(k), f.pfmax(k));
+    double& sum = sums[static_cast<std::size_t>(k - 1)];
+    if (same_as_previous(k)) sum = sums[static_cast<std::size_t>(k - 2)];
     if (sum > 0 && std::isfinite(sum)) continue;
     reject(io, {{"Record", static_cast<int>(in.row_record(k)), " (sub-fault", k, "): fc =", f.fc(k),
                  ", fmax =", f.fmax(k), ", pfmax =", f.pfmax(k)},
