@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "complex_div/complex_div.h"
+#include "green/fast_math.h"
 #include "green/response.h"
 #include "green/response_batch.h"
 #include "model/constants.h"
@@ -83,6 +84,51 @@ void BM_response_batch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSubfaults);
 }
 BENCHMARK(BM_response_batch)->ArgsProduct({{0, 1, 2}, {0, 1}});
+
+// The part of the batch that the exponential and the sine take: the two
+// spherical waves exp(i k r)/r of the S and P waves of every sub-fault, and
+// nothing else, in the body of the instruction set the batch uses.
+[[gnu::always_inline]] inline void waves(const double* rr, const double* inv_rr, int n, cplx ss,
+                                         cplx pp, double* out) {
+  const double ssr = ss.real(), ssi = ss.imag(), ppr = pp.real(), ppi = pp.imag();
+  for (int k = 0; k < n; ++k) {
+    double s1, c1, s2, c2;
+    fast::sincos(ssi * rr[k], s1, c1);
+    fast::sincos(ppi * rr[k], s2, c2);
+    const double a1 = fast::exp(ssr * rr[k]) * inv_rr[k];
+    const double a2 = fast::exp(ppr * rr[k]) * inv_rr[k];
+    out[4 * k] = a1 * c1;
+    out[4 * k + 1] = a1 * s1;
+    out[4 * k + 2] = a2 * c2;
+    out[4 * k + 3] = a2 * s2;
+  }
+}
+void waves_sse2(const double* rr, const double* inv_rr, int n, cplx ss, cplx pp, double* out) {
+  waves(rr, inv_rr, n, ss, pp, out);
+}
+[[gnu::target("avx512f")]] void waves_avx512(const double* rr, const double* inv_rr, int n, cplx ss,
+                                             cplx pp, double* out) {
+  waves(rr, inv_rr, n, ss, pp, out);
+}
+
+void BM_spherical_waves(benchmark::State& state) {
+  const std::vector<point3> src = subfaults();
+  const medium_terms m = medium_at(medium(), 2 * pi * frequency(1), 1.0, 3.0);
+  std::vector<double> rr, inv_rr, out(4 * kSubfaults);
+  for (const point3& p : src) {
+    rr.push_back(std::hypot(p.x - kPoint.x, p.y - kPoint.y, p.z - kPoint.z));
+    inv_rr.push_back(1 / rr.back());
+  }
+  const bool wide = simd_available(simd_level::avx512);
+  for (auto _ : state) {
+    (wide ? waves_avx512 : waves_sse2)(rr.data(), inv_rr.data(), kSubfaults, m.ss, m.pp,
+                                       out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSubfaults);
+}
+BENCHMARK(BM_spherical_waves);
 
 }  // namespace
 }  // namespace varod

@@ -2,25 +2,29 @@
 """Whole-process timings of varod2009 on the largest model and smaller ones.
 
     bench/run_bench.py [--build DIR] [--runs 5] [--reference-runs 5] [--threads 1,2]
+                       [--binaries FAST REFERENCE]
 
 Builds varod2009 and varod2009-reference (Release, in build-bench/ by
-default), then runs, each as a whole process in a scratch folder under
-bench/runs/:
+default; --binaries takes two programs already built instead), then runs,
+each as a whole process in a scratch folder under bench/runs/:
 
 - the largest model (bench/largest.csv: 4096 frequencies x 51 points x 203
   sub-faults) and three smaller ones, each with one of the three counts
   halved (2048 frequencies; 26 points; 15 x 7 = 105 sub-faults), with the
   fast synthesis on each thread count;
+- the largest model with --results-only (no diagnostic files), on each
+  thread count;
 - the largest model with the step-by-step synthesis (varod2009-reference,
   one thread).
 
 Every figure is the median of the runs. The stages are timed from the
-console lines as they arrive: input up to the first " Fault No.", the
-moment rates up to "Two sets of the double derivatives", their files up to
-the first "Freq (%)", the synthesis over the progress lines (scaled by
+console lines as they arrive: input up to "Now calculating moment-rates",
+the moment rates up to "Two sets of the double derivatives", their files up
+to the first "Freq (%)", the synthesis over the progress lines (scaled by
 nom/(nom-1) for the last frequency), the result file up to the closing
-line. Peak memory is the maximum resident set size from /usr/bin/time -v.
-Prints Markdown tables.
+line. A --results-only run has no source files: its moment rates run up to
+the first "Freq (%)". Peak memory is the maximum resident set size from
+/usr/bin/time -v. Prints Markdown tables.
 """
 
 import argparse
@@ -60,7 +64,7 @@ def build(build_dir):
     return d / "varod2009", d / "varod2009-reference"
 
 
-def one_run(binary, control, threads, work):
+def one_run(binary, control, threads, work, options=()):
     """Runs binary on control in work; returns stage times (s) and peak RSS (MB)."""
     if work.exists():
         shutil.rmtree(work)
@@ -68,7 +72,7 @@ def one_run(binary, control, threads, work):
     env = dict(os.environ, OMP_NUM_THREADS=str(threads))
     rss_file = work / ".time"
     t0 = time.monotonic()
-    p = subprocess.Popen(["/usr/bin/time", "-v", "-o", str(rss_file), str(binary)],
+    p = subprocess.Popen(["/usr/bin/time", "-v", "-o", str(rss_file), str(binary), *options],
                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work, env=env,
                          text=True, bufsize=1)
     p.stdin.write(str(control) + "\n")
@@ -77,8 +81,8 @@ def one_run(binary, control, threads, work):
     freq_lines = 0
     for line in p.stdout:
         t = time.monotonic() - t0
-        if "Fault No." in line:
-            marks.setdefault("fault", t)
+        if "Now calculating moment-rates" in line:
+            marks["start"] = t
         elif "Two sets of the double derivatives" in line:
             marks["summary"] = t
         elif "Freq (%)" in line:
@@ -94,10 +98,11 @@ def one_run(binary, control, threads, work):
     rss_kb = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)",
                            rss_file.read_text()).group(1))
     synthesis = (marks["last_freq"] - marks["freq"]) * freq_lines / max(freq_lines - 1, 1)
+    summary = marks.get("summary", marks["freq"])
     return {
-        "input": marks["fault"],
-        "moment rates": marks["summary"] - marks["fault"],
-        "source files": marks["freq"] - marks["summary"],
+        "input": marks["start"],
+        "moment rates": summary - marks["start"],
+        "source files": marks["freq"] - summary,
         "synthesis": synthesis,
         "result file": marks["end"] - marks["freq"] - synthesis,
         "total": wall,
@@ -105,8 +110,8 @@ def one_run(binary, control, threads, work):
     }
 
 
-def median_run(binary, control, threads, work, runs):
-    results = [one_run(binary, control, threads, work) for _ in range(runs)]
+def median_run(binary, control, threads, work, runs, options=()):
+    results = [one_run(binary, control, threads, work, options) for _ in range(runs)]
     return {k: statistics.median(r[k] for r in results) for k in results[0]}
 
 
@@ -141,10 +146,14 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--reference-runs", type=int, default=5)
     ap.add_argument("--threads", default="1,2")
+    ap.add_argument("--binaries", nargs=2, metavar=("FAST", "REFERENCE"))
     a = ap.parse_args()
     threads = [int(t) for t in a.threads.split(",")]
 
-    fast, reference = build(Path(a.build))
+    if a.binaries:
+        fast, reference = (Path(b).resolve() for b in a.binaries)
+    else:
+        fast, reference = build(Path(a.build))
     runs_dir = BENCH / "runs"
     runs_dir.mkdir(exist_ok=True)
     controls = {}
@@ -163,24 +172,28 @@ def main():
     for name in MODELS:
         for t in threads:
             res[(name, t)] = median_run(fast, controls[name], t, runs_dir / "work", a.runs)
+    lean = {t: median_run(fast, controls["largest"], t, runs_dir / "work", a.runs,
+                          ["--results-only"]) for t in threads}
     ref = median_run(reference, controls["largest"], 1, runs_dir / "work", a.reference_runs)
 
     stages = ["input", "moment rates", "source files", "synthesis", "result file", "total"]
     nom, nob, nf = counts("largest")
     evaluations = nom * nob * nf
 
+    def plural(t):
+        return f"{t} thread{'s' if t > 1 else ''}"
+
     print("Largest model, seconds per stage (wall clock)\n")
-    cols = [f"fast, {t} thread{'s' if t > 1 else ''}" for t in threads] + ["reference, 1 thread"]
-    print("| stage | " + " | ".join(cols) + " |")
-    print("|---|" + "---:|" * len(cols))
+    runs = ([(f"fast, {plural(t)}", res[("largest", t)]) for t in threads]
+            + [(f"--results-only, {plural(t)}", lean[t]) for t in threads]
+            + [("reference, 1 thread", ref)])
+    print("| stage | " + " | ".join(name for name, _ in runs) + " |")
+    print("|---|" + "---:|" * len(runs))
     for s in stages:
-        vals = [res[("largest", t)][s] for t in threads] + [ref[s]]
-        print(f"| {s} | " + " | ".join(f"{v:.3f}" for v in vals) + " |")
-    vals = [res[("largest", t)]["rss"] for t in threads] + [ref["rss"]]
-    print("| peak memory (MB) | " + " | ".join(f"{v:.1f}" for v in vals) + " |")
-    vals = [res[("largest", t)]["synthesis"] / evaluations * 1e9 for t in threads]
-    vals.append(ref["synthesis"] / evaluations * 1e9)
-    print("| synthesis, ns per evaluation | " + " | ".join(f"{v:.1f}" for v in vals) + " |")
+        print(f"| {s} | " + " | ".join(f"{r[s]:.3f}" for _, r in runs) + " |")
+    print("| peak memory (MB) | " + " | ".join(f"{r['rss']:.1f}" for _, r in runs) + " |")
+    print("| synthesis, ns per evaluation | "
+          + " | ".join(f"{r['synthesis'] / evaluations * 1e9:.1f}" for _, r in runs) + " |")
     print()
 
     print(f"Largest model: {evaluations / 1e6:.1f} million evaluations "
@@ -200,6 +213,8 @@ def main():
         print("| 1 thread / this many, whole run | " +
               " | ".join(f"{one['total'] / res[('largest', t)]['total']:.2f}" for t in threads)
               + " |")
+        print("| 1 thread / this many, whole run, --results-only | " +
+              " | ".join(f"{lean[1]['total'] / lean[t]['total']:.2f}" for t in threads) + " |")
     print()
 
     print("Growth of the cost when one count doubles (largest model over the model with that "
