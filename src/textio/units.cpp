@@ -203,7 +203,10 @@ void put_records(unit_state& u, std::string_view text) {
     return;
   }
   u.written = true;
-  if (!u.flush_each && u.out.size() + text.size() < output_buffer) {
+  // Small pieces join the unit's buffer; a large one goes out as it is,
+  // without a copy.
+  if (!u.flush_each && text.size() < output_buffer / 16 &&
+      u.out.size() + text.size() < output_buffer) {
     u.out.append(text);
     return;
   }
