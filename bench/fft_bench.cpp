@@ -86,6 +86,7 @@ void BM_moment_rate_sets(benchmark::State& state) {
   std::vector<double> rate(mom);
   std::vector<cplx> frate(mom);
   std::vector<lane_set> sets;
+  sets.reserve(static_cast<std::size_t>(w.lanes));
   for (int q = 0; q < w.lanes; ++q) {
     sets.push_back(
         {{0.5, 10.0, 4.0}, 17 + q, envelopes.bov.data(), envelopes.bovn.data(), rate, frate});

@@ -224,7 +224,8 @@ struct lane_steps {
       for (int k = 1; k <= g.nom + 1; ++k) {
         element(k)[q] = at(sw.fx, k).real();
         element(k)[L + q] = at(sw.fx, k).imag();
-        w.target[static_cast<std::size_t>(L * (k - 1) + q)] = modulus(at(sw.fx1, k));
+        w.target[static_cast<std::size_t>(k - 1) * L + static_cast<std::size_t>(q)] =
+            modulus(at(sw.fx1, k));
       }
     }
   }
@@ -454,7 +455,7 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
       std::array<int, max_lane_count> set_j{}, set_irnd{};
       int count = 0;
       for (int j = j0; j <= j1; ++j) {
-        source_work& envelopes = w.set[static_cast<std::size_t>(2 * (j - j0))];
+        source_work& envelopes = w.set[2 * static_cast<std::size_t>(j - j0)];
         subfault_envelopes(g, m.flt.fc(j), niter, envelopes);
         if (j == nf) {
           last_bov.assign(envelopes.bov.begin(), envelopes.bov.end());

@@ -338,6 +338,7 @@ TEST(MomentRateSets, EachLaneHasTheBitsOfItsSetAlone) {
       std::vector<std::vector<double>> rate(lanes, std::vector<double>(cap, 9.5)), rate1 = rate;
       std::vector<std::vector<cplx>> frate(lanes, std::vector<cplx>(cap, 9.5)), frate1 = frate;
       std::vector<lane_set> sets;
+      sets.reserve(static_cast<std::size_t>(c.count));
       for (int q = 0; q < c.count; ++q) {
         sets.push_back({spectrum_of(q / 2 + 1), 100 + 37 * q, envelopes[q].bov.data(),
                         envelopes[q].bovn.data(), rate[q], frate[q]});
@@ -355,7 +356,7 @@ TEST(MomentRateSets, EachLaneHasTheBitsOfItsSetAlone) {
         moment_rate_set(g, sets[q].s, c.fphs, c.niter, state, one, rate1[q], frate1[q]);
         EXPECT_EQ(std::memcmp(rate[q].data(), rate1[q].data(), cap * sizeof(double)), 0) << q;
         EXPECT_EQ(std::memcmp(frate[q].data(), frate1[q].data(), cap * sizeof(cplx)), 0) << q;
-        const std::size_t k = static_cast<std::size_t>(g.nom + 1);
+        const std::size_t k = static_cast<std::size_t>(g.nom) + 1;
         EXPECT_EQ(std::memcmp(w.set[q].ran.data(), one.ran.data(), k * sizeof(double)), 0) << q;
         EXPECT_EQ(std::memcmp(w.set[q].phsav.data(), one.phsav.data(), k * sizeof(double)), 0);
         EXPECT_EQ(std::memcmp(w.set[q].bos.data(), one.bos.data(), k * sizeof(double)), 0) << q;
