@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -31,6 +32,23 @@ TEST(ParallelFor, AnExceptionOfABodyIsThrownAgainOnTheCallingThread) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "iteration 57");
   }
+}
+
+TEST(ParallelForInBlocks, AfterRunsInOrderOnceItsBlockIsDone) {
+  // 23 iterations in blocks of 5: after(i) sees every body of i's block
+  // done and none of a later block started.
+  std::vector<int> done(23, 0);
+  std::vector<int> order;
+  parallel_for_in_blocks(
+      0, 22, 5, [&](int i, int) { done[static_cast<std::size_t>(i)] = 1; },
+      [&](int i) {
+        order.push_back(i);
+        const int block_end = std::min(22, i / 5 * 5 + 4);
+        for (int k = 0; k <= 22; ++k) EXPECT_EQ(done[static_cast<std::size_t>(k)], k <= block_end);
+      });
+  std::vector<int> expected(23);
+  for (int i = 0; i < 23; ++i) expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(order, expected);
 }
 
 }  // namespace
