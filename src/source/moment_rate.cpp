@@ -214,18 +214,22 @@ struct lane_steps {
   // The target spectrum with the random phases of each lane (moment_rate_set
   // step by step for each, in its own work), taken into the lanes.
   void target(double fphs) {
+    const source_work* from[L];
     for (int q = 0; q < L; ++q) {
-      const int from = source_of(q);
-      source_work& sw = w.set[static_cast<std::size_t>(from)];
-      if (from == q) {
+      source_work& sw = w.set[static_cast<std::size_t>(source_of(q))];
+      if (source_of(q) == q) {
         int state = sets[static_cast<std::size_t>(q)].state;
         target_spectrum(g, sets[static_cast<std::size_t>(q)].s, fphs, state, sw);
       }
-      for (int k = 1; k <= g.nom + 1; ++k) {
-        element(k)[q] = at(sw.fx, k).real();
-        element(k)[L + q] = at(sw.fx, k).imag();
-        w.target[static_cast<std::size_t>(k - 1) * L + static_cast<std::size_t>(q)] =
-            modulus(at(sw.fx1, k));
+      from[q] = &sw;
+    }
+    for (int k = 1; k <= g.nom + 1; ++k) {
+      double* e = element(k);
+      double* target = w.target.data() + static_cast<std::size_t>(k - 1) * L;
+      for (int q = 0; q < L; ++q) {
+        e[q] = at(from[q]->fx, k).real();
+        e[L + q] = at(from[q]->fx, k).imag();
+        target[q] = modulus(at(from[q]->fx1, k));
       }
     }
   }
@@ -329,26 +333,34 @@ struct lane_steps {
     store_lanes(element(1) + L, zero);
     hermitian_completion();
     transform(+1);
+    // Each lane's series goes to its rate as it is made, and its spectrum to
+    // its frate; lanes without a set write nowhere.
+    double* rate[L] = {};
+    cplx* frate[L] = {};
+    for (std::size_t q = 0; q < sets.size(); ++q) {
+      rate[q] = sets[q].rate.empty() ? nullptr : sets[q].rate.data();
+      frate[q] = sets[q].frate.empty() ? nullptr : sets[q].frate.data();
+    }
     const double dur = g.dur(), dt = g.dt;
     for (int i = 1; i <= g.nfast(); ++i) {
       vec re;
       load_lanes(re, element(i));
-      store_lanes(element(i), re / dur);
+      re = re / dur;
+      store_lanes(element(i), re);
       store_lanes(element(i) + L, zero);
-    }
-    for (int q = 0; q < static_cast<int>(sets.size()); ++q) {
-      const std::span<double> rate = sets[static_cast<std::size_t>(q)].rate;
-      if (rate.empty()) continue;
-      for (int i = 1; i <= g.nfast(); ++i) rate[static_cast<std::size_t>(i - 1)] = element(i)[q];
+      for (int q = 0; q < L; ++q)
+        if (rate[q] != nullptr) rate[q][i - 1] = re[q];
     }
     transform(-1);
-    for (int q = 0; q < static_cast<int>(sets.size()); ++q) {
-      const std::span<cplx> frate = sets[static_cast<std::size_t>(q)].frate;
-      if (frate.empty()) continue;
-      for (int k = 1; k <= g.nom + 1; ++k) {
-        const double* e = element(k);
-        frate[static_cast<std::size_t>(k - 1)] = cplx(e[q] * dt, -e[L + q] * dt);
-      }
+    for (int k = 1; k <= g.nom + 1; ++k) {
+      vec re, im;
+      load_lanes(re, element(k));
+      load_lanes(im, element(k) + L);
+      // The transform has the negative exponent; frate has the positive one.
+      re = re * dt;
+      im = -im * dt;
+      for (int q = 0; q < L; ++q)
+        if (frate[q] != nullptr) frate[q][k - 1] = cplx(re[q], im[q]);
     }
   }
 };
