@@ -2,7 +2,7 @@
 """Whole-process timings of varod2009 on the largest model and smaller ones.
 
     bench/run_bench.py [--build DIR] [--runs 5] [--reference-runs 5] [--threads 1,2]
-                       [--binaries FAST REFERENCE]
+                       [--binaries FAST REFERENCE] [--statistic median|min]
 
 Builds varod2009 and varod2009-reference (Release, in build-bench/ by
 default; --binaries takes two programs already built instead), then runs,
@@ -17,7 +17,8 @@ each as a whole process in a scratch folder under bench/runs/:
 - the largest model with the step-by-step synthesis (varod2009-reference,
   one thread).
 
-Every figure is the median of the runs. The stages are timed from the
+Every figure is the median of the runs (--statistic min: the fastest run
+of each stage, the better estimate on a machine that other work shares). The stages are timed from the
 console lines as they arrive: input up to "Now calculating moment-rates",
 the moment rates up to "Two sets of the double derivatives", their files up
 to the first "Freq (%)", the synthesis over the progress lines (scaled by
@@ -110,9 +111,12 @@ def one_run(binary, control, threads, work, options=()):
     }
 
 
+STATISTIC = statistics.median
+
+
 def median_run(binary, control, threads, work, runs, options=()):
     results = [one_run(binary, control, threads, work, options) for _ in range(runs)]
-    return {k: statistics.median(r[k] for r in results) for k in results[0]}
+    return {k: STATISTIC([r[k] for r in results]) for k in results[0]}
 
 
 def machine():
@@ -147,7 +151,10 @@ def main():
     ap.add_argument("--reference-runs", type=int, default=5)
     ap.add_argument("--threads", default="1,2")
     ap.add_argument("--binaries", nargs=2, metavar=("FAST", "REFERENCE"))
+    ap.add_argument("--statistic", choices=["median", "min"], default="median")
     a = ap.parse_args()
+    global STATISTIC
+    STATISTIC = min if a.statistic == "min" else statistics.median
     threads = [int(t) for t in a.threads.split(",")]
 
     if a.binaries:
@@ -165,8 +172,8 @@ def main():
         "bench/largest.csv is not what make_model.py writes"
 
     load = os.getloadavg()[0]
-    print(f"Machine: {machine()}; load average at start {load:.2f}; median of {a.runs} runs "
-          f"({a.reference_runs} for the reference path).\n")
+    print(f"Machine: {machine()}; load average at start {load:.2f}; {a.statistic} of {a.runs} "
+          f"runs ({a.reference_runs} for the reference path).\n")
 
     res = {}
     for name in MODELS:
@@ -196,6 +203,7 @@ def main():
           + " | ".join(f"{r['synthesis'] / evaluations * 1e9:.1f}" for _, r in runs) + " |")
     print()
 
+    print(f"Load average at the end {os.getloadavg()[0]:.2f}.\n")
     print(f"Largest model: {evaluations / 1e6:.1f} million evaluations "
           f"({nom} frequencies x {nob} points x {nf} sub-faults)\n")
     print("| ratio | " + " | ".join(f"{t} thread{'s' if t > 1 else ''}" for t in threads) + " |")
