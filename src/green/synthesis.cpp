@@ -186,11 +186,12 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
     if (flt.disl(is) != 0) active.push_back(is);
   const int na = static_cast<int>(active.size());
 
-  // Geometry of every pair: for each point, the columns of its sub-faults.
+  // Geometry of every pair: for each point (on the threads), the columns of
+  // its sub-faults.
   const std::size_t point_block = static_cast<std::size_t>(geometry_columns::count) * na;
   std::vector<double> geometry(point_block * (obs.nob > 0 ? obs.nob : 0));
-  std::vector<geometry_columns> columns;
-  for (int iob = 1; iob <= obs.nob; ++iob) {
+  std::vector<geometry_columns> columns(static_cast<std::size_t>(obs.nob > 0 ? obs.nob : 0));
+  parallel_for(1, obs.nob, [&](int iob, int) {
     const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
     double* data = geometry.data() + point_block * (iob - 1);
     double rr_max = 0;
@@ -202,9 +203,10 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
       geometry_columns::store(data, na, k, g);
       rr_max = g.rr > rr_max ? g.rr : rr_max;
     }
-    columns.push_back(geometry_columns::at(data, na));
-    columns.back().rr_max = rr_max;
-  }
+    geometry_columns& c = columns[static_cast<std::size_t>(iob - 1)];
+    c = geometry_columns::at(data, na);
+    c.rr_max = rr_max;
+  });
 
   // Frequencies in groups, groups in blocks: the threads compute the groups
   // of a block, then the calling thread writes their progress lines in order.
@@ -292,9 +294,12 @@ void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>&
   io.write_list(log_unit, {"Radiation Coefficients"});
   io.write_list(log_unit, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
 
-  // 3. Clear the range that the loops fill.
+  // 3. Clear the range that the loops fill. The fast path assigns every
+  // position from io1 on (on the threads, where the pages are first
+  // touched) instead of adding to it, so it needs only those below io1.
+  const int cleared = options.path == synthesis_path::reference ? fr.nom : fr.io1 - 1;
   for (int iob = 1; iob <= obs.nob; ++iob)
-    for (int iom = 1; iom <= fr.nom; ++iom) {
+    for (int iom = 1; iom <= std::min(fr.nom, cleared); ++iom) {
       gx(iom, iob) = 0;
       gy(iom, iob) = 0;
       gz(iom, iob) = 0;

@@ -1,6 +1,7 @@
 #include "output/result_file.h"
 
 #include <cmath>
+#include <vector>
 
 #include "model/channels.h"
 #include "model/constants.h"
@@ -26,29 +27,36 @@ void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, arra
 
   // Sign convention: isign 1 turns the spectra into their complex conjugates.
   // A zero imaginary part stays +0, so the file never shows a signed zero.
-  if (m.sign.isign == 1) {
+  // A sum that overflowed would be written as asterisks in a file that
+  // looks complete: refuse it, and keep the earlier result file. The points
+  // on the threads, each noting its first frequency that is not finite.
+  std::vector<int> not_finite(static_cast<std::size_t>(nob > 0 ? nob : 0), 0);
+  parallel_for(1, nob, [&](int iob, int) {
     auto conjugate = [](cplx& c) { c = cplx(c.real(), c.imag() == 0 ? 0.0 : -c.imag()); };
-    for (int iob = 1; iob <= nob; ++iob)
+    if (m.sign.isign == 1) {
       for (int k = fr.io1; k <= fr.nom; ++k) {
         conjugate(gx(k, iob));
         conjugate(gy(k, iob));
         conjugate(gz(k, iob));
       }
-  }
-
-  // A sum that overflowed would be written as asterisks in a file that
-  // looks complete: refuse it, and keep the earlier result file.
-  for (int iob = 1; iob <= nob; ++iob)
+    }
     for (int k = fr.io1; k <= fr.nom; ++k)
       for (const cplx& c : {gx(k, iob), gy(k, iob), gz(k, iob)}) {
         if (std::isfinite(c.real()) && std::isfinite(c.imag())) continue;
-        for (int unit : {textio::console_unit, log_unit}) {
-          io.write_list(unit, {"from Otdat: the spectrum of observation point", iob, " at",
-                               k * fr.dom / (2 * pi), " Hz"});
-          io.write_list(unit, {" is not a finite number: no result file is written !!!!!!"});
-        }
-        throw textio::stop_run{};
+        not_finite[static_cast<std::size_t>(iob - 1)] = k;
+        return;
       }
+  });
+  for (int iob = 1; iob <= nob; ++iob) {
+    const int k = not_finite[static_cast<std::size_t>(iob - 1)];
+    if (k == 0) continue;
+    for (int unit : {textio::console_unit, log_unit}) {
+      io.write_list(unit, {"from Otdat: the spectrum of observation point", iob, " at",
+                           k * fr.dom / (2 * pi), " Hz"});
+      io.write_list(unit, {" is not a finite number: no result file is written !!!!!!"});
+    }
+    throw textio::stop_run{};
+  }
 
   io.open(result_unit, result_file, textio::open_status::unknown);
   io.write_formatted(result_unit, head1, {fr.dom, fr.io1, fr.nom});
