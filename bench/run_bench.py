@@ -18,14 +18,17 @@ each as a whole process in a scratch folder under bench/runs/:
   one thread).
 
 Every figure is the median of the runs (--statistic min: the fastest run
-of each stage, the better estimate on a machine that other work shares). The stages are timed from the
-console lines as they arrive: input up to "Now calculating moment-rates",
+of each stage, the better estimate on a machine that other work shares).
+The stages are timed from the console lines as they arrive: input up to "Now calculating moment-rates",
 the moment rates up to "Two sets of the double derivatives", their files up
-to the first "Freq (%)", the synthesis over the progress lines (scaled by
-nom/(nom-1) for the last frequency), the result file up to the closing
-line. A --results-only run has no source files: its moment rates run up to
-the first "Freq (%)". Peak memory is the maximum resident set size from
-/usr/bin/time -v. Prints Markdown tables.
+to the synthesis, the synthesis over the progress lines, the result file up
+to the closing line. The progress lines come in bursts, a block of
+frequencies at a time, each once its block is done: the synthesis is the
+time from the first burst to the last scaled by n/(n-1) for n bursts, and
+it starts one n-th of that before the first burst. A --results-only run has
+no source files: its moment rates run up to the synthesis. Peak memory is
+the maximum resident set size from /usr/bin/time -v. Prints Markdown
+tables.
 """
 
 import argparse
@@ -79,7 +82,7 @@ def one_run(binary, control, threads, work, options=()):
     p.stdin.write(str(control) + "\n")
     p.stdin.close()
     marks = {}
-    freq_lines = 0
+    bursts = []
     for line in p.stdout:
         t = time.monotonic() - t0
         if "Now calculating moment-rates" in line:
@@ -88,8 +91,11 @@ def one_run(binary, control, threads, work, options=()):
             marks["summary"] = t
         elif "Freq (%)" in line:
             marks.setdefault("freq", t)
+            # Lines that arrive together (a block of frequencies written in
+            # one piece) form one burst.
+            if not bursts or t - marks["last_freq"] > 0.002:
+                bursts.append(t)
             marks["last_freq"] = t
-            freq_lines += 1
         elif "Use FFT program" in line:
             marks["end"] = t
     p.wait()
@@ -98,14 +104,17 @@ def one_run(binary, control, threads, work, options=()):
         raise RuntimeError(f"{binary} on {control}: exit status {p.returncode}")
     rss_kb = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)",
                            rss_file.read_text()).group(1))
-    synthesis = (marks["last_freq"] - marks["freq"]) * freq_lines / max(freq_lines - 1, 1)
-    summary = marks.get("summary", marks["freq"])
+    # The first burst comes once the first block is done: the time from it
+    # to the last burst covers all blocks but one.
+    synthesis = (bursts[-1] - bursts[0]) * len(bursts) / max(len(bursts) - 1, 1)
+    synthesis_start = bursts[0] - synthesis / len(bursts)
+    summary = marks.get("summary", synthesis_start)
     return {
         "input": marks["start"],
         "moment rates": summary - marks["start"],
-        "source files": marks["freq"] - summary,
+        "source files": synthesis_start - summary,
         "synthesis": synthesis,
-        "result file": marks["end"] - marks["freq"] - synthesis,
+        "result file": marks["end"] - synthesis_start - synthesis,
         "total": wall,
         "rss": rss_kb / 1024,
     }

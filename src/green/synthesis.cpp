@@ -213,7 +213,9 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
   const int ngroups = fr.nom >= fr.io1 ? (fr.nom - fr.io1) / group + 1 : 0;
   std::vector<std::unique_ptr<batch_work>> works(static_cast<std::size_t>(worker_count()));
   for (auto& w : works) w = std::make_unique<batch_work>(na);
-  constexpr int groups_per_block = 16;
+  // Large blocks: each block ends with a thread waiting for the last group
+  // of the other (half a group on average).
+  const int groups_per_block = std::max(64, 16 * worker_count());
   for (int c0 = 0; c0 < ngroups; c0 += groups_per_block) {
     const int c1 = std::min(ngroups, c0 + groups_per_block) - 1;
     parallel_for(c0, c1, [&](int c, int t) {

@@ -15,14 +15,14 @@ namespace varod {
 
 // Rows first..last of the file on unit: format_rows(r0, r1, records) appends
 // the records of rows r0..r1 to records, on whichever thread runs it; the
-// calling thread writes the chunks of rows_per_chunk rows in order, a few
+// calling thread writes the chunks of rows_per_chunk rows in order, eight
 // chunks per thread at a time, so that the text held at once stays small.
 template <class FormatRows>
 void write_rows_in_parallel(textio::units& io, int unit, int first, int last, int rows_per_chunk,
                             FormatRows&& format_rows) {
   if (last < first) return;
   const int chunks = (last - first) / rows_per_chunk + 1;
-  const int per_block = std::min(chunks, 4 * worker_count());
+  const int per_block = std::min(chunks, 8 * worker_count());
   std::vector<textio::record_buffer> buffers(static_cast<std::size_t>(per_block));
   auto buffer_of = [&](int c) -> textio::record_buffer& {
     return buffers[static_cast<std::size_t>(c % per_block)];

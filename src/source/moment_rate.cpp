@@ -454,7 +454,7 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
   std::vector<char> window_ok(static_cast<std::size_t>(nf > 0 ? nf : 0), 0);
   std::vector<double> phase_ran, phase_phsav;         // set 1 of sub-fault 1
   std::vector<double> last_bov, last_bovn, last_bos;  // envelopes and target of sub-fault nf
-  constexpr int batches_per_block = 16;
+  const int batches_per_block = std::max(32, 8 * worker_count());
   for (int b0 = 0; b0 < batches; b0 += batches_per_block) {
     const int b1 = std::min(batches, b0 + batches_per_block) - 1;
     parallel_for(b0, b1, [&](int b, int t) {
