@@ -7,6 +7,7 @@
 #include "input/rejection.h"
 #include "model/channels.h"
 #include "model/constants.h"
+#include "parallel/parallel_rows.h"
 
 namespace varod {
 
@@ -107,12 +108,15 @@ void write_f_function(const model& m, textio::units& io, bool diagnostics) {
   io.open(phase_unit, f_function_file);
   io.write_list(phase_unit, {"freq.(Hz),", " F-func"});
   const double snf = std::sqrt(static_cast<double>(m.iflt.nf));
-  for (int io_ = m.freq.io1; io_ <= m.freq.nom; ++io_) {
-    const double om = io_ * m.freq.dom;
-    const double freq = om / (2 * pi);
-    io.write_formatted(phase_unit, row,
-                       {freq, f_function_modulus(m.iflt.iffun, snf, om, m.flt.tlc)});
-  }
+  write_rows_in_parallel(io, phase_unit, m.freq.io1, m.freq.nom, 1024,
+                         [&](int first, int last, textio::record_buffer& records) {
+                           for (int io_ = first; io_ <= last; ++io_) {
+                             const double om = io_ * m.freq.dom;
+                             const double freq = om / (2 * pi);
+                             records.write_formatted(
+                                 row, {freq, f_function_modulus(m.iflt.iffun, snf, om, m.flt.tlc)});
+                           }
+                         });
   io.close(phase_unit);
 }
 

@@ -48,19 +48,24 @@ void write_phase_file(textio::units& io, const source_grid& g, std::span<const d
   io.open(phase_unit, phase_file);
   io.write_list(phase_unit, {"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"});
   const int rows = ran.empty() ? 0 : g.nom + 1;
-  for (int k = 1; k <= rows; ++k) {
-    const double p = phsav[static_cast<std::size_t>(k - 1)];
-    io.write_list(phase_unit,
-                  {frequency(g, k), ",", ran[static_cast<std::size_t>(k - 1)], ",", p, ",", -p});
-  }
+  write_rows_in_parallel(io, phase_unit, 1, rows, 1024,
+                         [&](int k0, int k1, textio::record_buffer& records) {
+                           for (int k = k0; k <= k1; ++k) {
+                             const auto at = static_cast<std::size_t>(k - 1);
+                             const double p = phsav[at];
+                             records.write_list({frequency(g, k), ",", ran[at], ",", p, ",", -p});
+                           }
+                         });
   io.close(phase_unit);
 }
 
-void write_subfault_progress(textio::units& io, int j, bool diagnostics) {
-  io.write_list(textio::console_unit, {" Fault No. =", j});
-  if (diagnostics) {
-    io.write_list(textio::console_unit, {"Boore Envelope Function is stored in boore-env.csv"});
+void write_subfault_progress(textio::units& io, int first, int last, bool diagnostics) {
+  textio::record_buffer lines;
+  for (int j = first; j <= last; ++j) {
+    lines.write_list({" Fault No. =", j});
+    if (diagnostics) lines.write_list({"Boore Envelope Function is stored in boore-env.csv"});
   }
+  io.write_records(textio::console_unit, lines);
 }
 
 void write_envelope_file(textio::units& io, const source_grid& g, std::span<const double> bov,

@@ -27,9 +27,9 @@ void announce_moment_rates(textio::units& io);
 void write_phase_file(textio::units& io, const source_grid& g, std::span<const double> ran,
                       std::span<const double> phsav);
 
-// " Fault No. =" j, and, with the diagnostic files, the line that announces
-// the envelope file.
-void write_subfault_progress(textio::units& io, int j, bool diagnostics);
+// For j = first..last: " Fault No. =" j, and, with the diagnostic files, the
+// line that announces the envelope file; all in one write.
+void write_subfault_progress(textio::units& io, int first, int last, bool diagnostics);
 
 // boore-env.csv: the envelopes bov and bovn (element i-1 for sample i) of a
 // sub-fault at samples 2..nt; the run keeps those of the last sub-fault.

@@ -502,12 +502,11 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
       }
     });
     const int j_first = 1 + b0 * per_batch, j_last = std::min(nf, (b1 + 1) * per_batch);
-    for (int j = j_first; j <= j_last; ++j) {
-      write_subfault_progress(io, j, diagnostics);
-      if (!window_ok[static_cast<std::size_t>(j - 1)]) {
-        reject_empty_window(io, j, m.flt.fc(j), g.dt);
-      }
-    }
+    // Up to the first sub-fault whose window holds no sample, if any.
+    int j_stop = j_first;
+    while (j_stop <= j_last && window_ok[static_cast<std::size_t>(j_stop - 1)]) ++j_stop;
+    write_subfault_progress(io, j_first, std::min(j_stop, j_last), diagnostics);
+    if (j_stop <= j_last) reject_empty_window(io, j_stop, m.flt.fc(j_stop), g.dt);
   }
 
   if (!diagnostics) return;

@@ -1,6 +1,7 @@
 #include "textio/record_buffer.h"
 
 #include "textio/edit.h"
+#include "textio/list_write.h"
 #include "textio/record_sink.h"
 
 namespace varod::textio {
@@ -24,6 +25,7 @@ class text_sink final : public record_sink {
 void record_buffer::write_formatted(const format& fmt, std::span<const fmt_item> items) {
   if (failure_) return;
   last_ = &fmt;
+  last_list_ = false;
   text_sink sink(text_);
   try {
     write_records(fmt, items, rec_, sink);
@@ -37,9 +39,22 @@ void record_buffer::write_formatted(const format& fmt, std::initializer_list<fmt
   write_formatted(fmt, std::span<const fmt_item>(items.begin(), items.size()));
 }
 
+void record_buffer::write_list(std::span<const list_item> items) {
+  if (failure_) return;
+  last_ = nullptr;
+  last_list_ = true;
+  text_sink sink(text_);
+  write_list_records(items, rec_, sink);
+}
+
+void record_buffer::write_list(std::initializer_list<list_item> items) {
+  write_list(std::span<const list_item>(items.begin(), items.size()));
+}
+
 void record_buffer::clear() {
   text_.clear();
   last_ = nullptr;
+  last_list_ = false;
   failure_.reset();
   failure_format_.clear();
 }

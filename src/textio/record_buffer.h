@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "textio/format.h"
+#include "textio/list_item.h"
 #include "textio/transfer_error.h"
 
 namespace varod::textio {
@@ -27,18 +28,25 @@ class record_buffer {
   void write_formatted(const format& fmt, std::span<const fmt_item> items);
   void write_formatted(const format& fmt, std::initializer_list<fmt_item> items);
 
+  // Appends the records that units::write_list would write for the items.
+  void write_list(std::span<const list_item> items);
+  void write_list(std::initializer_list<list_item> items);
+
   // Empty again, keeping the memory for the next records.
   void clear();
 
   const std::string& text() const { return text_; }
   // The failure that ended the buffer, if any.
   const std::optional<transfer_error>& failure() const { return failure_; }
-  // The format of the last write, for a report; empty before any.
+  // The format of the last write, for a report; empty before any and after
+  // a list-directed write (last_list()).
   std::string_view last_format() const;
+  bool last_list() const { return last_list_; }
 
  private:
   std::string text_, rec_;
   const format* last_ = nullptr;
+  bool last_list_ = false;
   std::optional<transfer_error> failure_;
   std::string failure_format_;  // the format that met the failure
 };

@@ -651,8 +651,12 @@ void units::write_formatted(int unit, const format& fmt, std::span<const fmt_ite
 void units::write_records(int unit, const record_buffer& records) {
   impl& m = *p_;
   // The report names the format of the last records, if the buffer has any.
-  m.begin(true, false, records.last_format());
-  m.in_format = !records.last_format().empty();
+  if (records.last_list()) {
+    m.begin(true, true);
+  } else {
+    m.begin(true, false, records.last_format());
+    m.in_format = !records.last_format().empty();
+  }
   unit_state* u = m.state_of(unit);
   try {
     u = &m.for_output(unit);

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "textio/format.h"
+#include "textio/list_item.h"
 #include "textio/record_buffer.h"
 #include "textio/run_end.h"
 
@@ -59,20 +60,6 @@ class read_item {
  private:
   bool is_int_;
   void* p_;
-};
-
-// One item of a list-directed write.
-struct list_item {
-  enum class kind : unsigned char { integer, real, text };
-  list_item(int v) : k(kind::integer), i(v) {}
-  list_item(double v) : k(kind::real), d(v) {}
-  list_item(std::string_view v) : k(kind::text), t(v) {}
-  list_item(const char* v) : k(kind::text), t(v) {}
-  list_item(const std::string& v) : k(kind::text), t(v) {}
-  kind k;
-  int i = 0;
-  double d = 0;
-  std::string_view t;
 };
 
 class units {

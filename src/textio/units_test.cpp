@@ -144,8 +144,9 @@ TEST_F(units_test, an_output_file_replaces_the_older_one_at_the_end_of_the_run) 
   EXPECT_EQ(slurp("boore-env.csv"), " second\n");
 }
 
-// Records formatted into buffers, here on other threads, and written in
-// order give the bytes of the same records written one by one: in a file,
+// Records formatted into buffers (formatted and list-directed), here on
+// other threads, and written in order give the bytes of the same records
+// written one by one: in a file,
 // large buffers beside small ones and single records, on the console, and
 // in a fort.N file that is kept up to date record by record.
 TEST_F(units_test, buffered_records_are_the_records_written_one_by_one) {
@@ -164,6 +165,7 @@ TEST_F(units_test, buffered_records_are_the_records_written_one_by_one) {
     threads.emplace_back([&, b] {
       for (int r = 0; r < sizes[b]; ++r) buffers[b].write_formatted(row, items_of(r));
       buffers[b].write_formatted(pair, {static_cast<int>(b), sizes[b]});
+      buffers[b].write_list({"list-directed", 0.1 * sizes[b], static_cast<int>(b)});
     });
   }
   for (std::thread& t : threads) t.join();
@@ -176,6 +178,7 @@ TEST_F(units_test, buffered_records_are_the_records_written_one_by_one) {
       } else {
         for (int r = 0; r < sizes[b]; ++r) io.write_formatted(unit, row, items_of(r));
         io.write_formatted(unit, pair, {static_cast<int>(b), sizes[b]});
+        io.write_list(unit, {"list-directed", 0.1 * sizes[b], static_cast<int>(b)});
       }
     }
   };
