@@ -17,7 +17,9 @@
 
 namespace varod::textio {
 
-class record_buffer {
+// Aligned to a cache line: buffers side by side in memory are filled by
+// different threads at once, and their strings change with every field.
+class alignas(64) record_buffer {
  public:
   // Appends the records that units::write_formatted would write for the
   // items, each ended by a line end. An item that does not suit its
