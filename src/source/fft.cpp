@@ -223,8 +223,9 @@ void dwvfast_lanes_sse2(int n, double* v, int ind) { transform_lanes<2>(n, v, in
 }  // namespace
 
 // One body per instruction set: the same IEEE operations in every clone.
-[[gnu::target_clones("default", "avx2", "avx512f")]] void dwvfast(int n, std::span<cplx> a,
-                                                                  int ind) {
+// No AVX-512 clone: GCC 12 turns the complex product of its butterflies into
+// a fused multiply-add (vfmaddsub) there, -ffp-contract=off or not.
+[[gnu::target_clones("default", "avx2")]] void dwvfast(int n, std::span<cplx> a, int ind) {
   if (n < 1 || (n & (n - 1)) != 0 || static_cast<std::size_t>(n) > a.size())
     throw std::invalid_argument("dwvfast: the length must be a power of two within the array");
 
