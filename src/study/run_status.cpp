@@ -1,0 +1,85 @@
+#include "study/run_status.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "study/files.h"
+
+namespace varod::study {
+
+namespace {
+
+std::string trim(std::string s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+run_status read_run_status(const std::filesystem::path& run_dir) {
+  run_status s;
+  std::ifstream in(run_dir / kExitStatusFile);
+  if (!in) return s;
+  std::string line;
+  if (!std::getline(in, line)) return s;
+  try {
+    std::size_t used = 0;
+    s.exit_status = std::stoi(line, &used);
+    if (used != line.size()) return run_status{};
+  } catch (const std::exception&) {
+    return run_status{};
+  }
+  if (std::getline(in, line)) s.message = line;
+  if (s.exit_status != 0) {
+    s.state = run_state::failed;
+  } else {
+    std::error_code ec;
+    const bool complete = std::filesystem::is_regular_file(run_dir / "grfault.axyz", ec) &&
+                          std::filesystem::is_regular_file(run_dir / "fort.10", ec);
+    s.state = complete ? run_state::done : run_state::pending;
+  }
+  return s;
+}
+
+void record_exit(const std::filesystem::path& run_dir, int exit_status, const std::string& message) {
+  std::string one_line = message.substr(0, message.find('\n'));
+  write_file_atomically(run_dir / kExitStatusFile, std::to_string(exit_status) + "\n" + one_line + "\n");
+}
+
+void clear_exit(const std::filesystem::path& run_dir) {
+  std::error_code ec;
+  std::filesystem::remove(run_dir / kExitStatusFile, ec);
+  if (ec) throw io_error((run_dir / kExitStatusFile).string() + ": cannot be removed: " + ec.message());
+}
+
+std::string run_message(const std::filesystem::path& run_dir) {
+  std::ifstream err(run_dir / kErrorFile);
+  std::string line;
+  while (std::getline(err, line)) {
+    line = trim(line);
+    if (!line.empty() && line != "from Indat:") return line;
+  }
+  std::ifstream console(run_dir / kConsoleFile);
+  bool after = false;
+  while (std::getline(console, line)) {
+    line = trim(line);
+    if (after && !line.empty()) return line;
+    if (line == "from Indat:") after = true;
+  }
+  return "";
+}
+
+const char* state_name(run_state s) {
+  switch (s) {
+    case run_state::done:
+      return "done";
+    case run_state::failed:
+      return "failed";
+    default:
+      return "pending";
+  }
+}
+
+}  // namespace varod::study
