@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "model/constants.h"
 #include "model/limits.h"
 #include "source/fft.h"
 #include "source/moment_rate.h"
@@ -34,7 +35,7 @@ BENCHMARK(BM_dwvfast)->Arg(1024)->Arg(8192);
 // One set: 4 + 2*niter transforms plus the target and the windows.
 void BM_moment_rate_set(benchmark::State& state) {
   const int niter = static_cast<int>(state.range(0));
-  const source_grid g{8192, 0.01, 2 * std::numbers::pi / 81.92, 4096};
+  const source_grid g{8192, 0.01, 2 * pi / 81.92, 4096};
   source_work w(mom);
   std::vector<double> rate(mom);
   std::vector<cplx> frate(mom);

@@ -8,14 +8,13 @@
 #include <cmath>
 #include <vector>
 
+#include "complex_div/complex_div.h"
 #include "green/response.h"
 #include "green/response_batch.h"
-#include "model/complex_div.h"
+#include "model/constants.h"
 
 namespace varod {
 namespace {
-
-const double pi = 4 * std::atan(1.0);
 constexpr double kDeg = 3.14159265358979323846 / 180;
 constexpr int kSubfaults = 203;
 

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -77,8 +77,7 @@ void empty_dir(const fs::path& dir) {
 }
 
 // Stand-in of the stochastic source: reads its record, makes nothing.
-void record_only_source(varod::model& m, varod::textio::units& io, int, int, array3<cplx>&,
-                        array3<double>&) {
+void record_only_source(varod::model& m, varod::textio::units& io, array3<cplx>&, array3<double>&) {
   io.skip_record(7);
   io.skip_record(7);
   io.read_list(7, {m.radiation.fphs, m.nboore.niter, m.nboore.idum});
@@ -159,8 +158,9 @@ outcome input_stage(varod::model& m, varod::large_arrays& a) {
   {
     varod::textio::units io(keyboard, console, error);
     try {
-      varod::indat(m, io, varod::mom, varod::mob, varod::mfl, a.frate, a.rate,
-                   record_only_source);
+      const varod::control_records records =
+          varod::indat(m, io, a.frate, a.rate, record_only_source);
+      varod::check_waves_finite(m, io, records);
       io.close_all();
       r.status = varod::exit_normal;
     } catch (const varod::textio::stop_run&) {

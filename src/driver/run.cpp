@@ -1,33 +1,45 @@
 #include "driver/run.h"
 
+#include "green/finite_waves.h"
 #include "green/synthesis.h"
 #include "input/control_file.h"
+#include "input/rejection.h"
+#include "model/channels.h"
 #include "output/result_file.h"
+#include "source/moment_rate.h"
 
 namespace varod {
 
 namespace {
 
 void banner(textio::units& io) {
-  io.write_list(6, {});
-  io.write_list(6, {"\"varod2009\" simulates broad-band ground motions"});
-  io.write_list(6, {"   using the Boore source model and the Green function"});
-  io.write_list(6, {"   of the direct S-wave"});
-  io.write_list(6, {"   Method code first made in 1992, modified in 2009"});
-  io.write_list(6, {"   Questions and reports: see the README of the varod2009 project"});
-  io.write_list(6, {"   Free to use for research; cite the method when you publish"});
+  io.write_list(textio::console_unit, {});
+  io.write_list(textio::console_unit, {"\"varod2009\" simulates broad-band ground motions"});
+  io.write_list(textio::console_unit, {"   using the Boore source model and the Green function"});
+  io.write_list(textio::console_unit, {"   of the direct S-wave"});
+  io.write_list(textio::console_unit, {"   Method code first made in 1992, modified in 2009"});
+  io.write_list(textio::console_unit,
+                {"   Questions and reports: see the README of the varod2009 project"});
+  io.write_list(textio::console_unit,
+                {"   Free to use for research; cite the method when you publish"});
 }
 
 }  // namespace
 
+void check_waves_finite(const model& m, textio::units& io, const control_records& records) {
+  const infinite_wave w = first_infinite_wave(m);
+  if (w.n != 0) reject_infinite_wave(io, records.point(w.n), w.n, w.k, w.f, w.r);
+}
+
 int run(model& m, large_arrays& a, textio::units& io, synthesis_path path) {
   try {
     banner(io);
-    indat(m, io, mom, mob, mfl, a.frate, a.rate);
-    hkqvw(m, io, mom, mob, mfl, a.frate, a.gx, a.gy, a.gz, path);
-    otdat(m, io, mom, mob, a.gx, a.gy, a.gz);
-    io.write_list(6, {});
-    io.write_list(6, {"Use FFT program \"kvelplot\" to plot waveforms"});
+    const control_records records = indat(m, io, a.frate, a.rate, boore);
+    check_waves_finite(m, io, records);
+    hkqvw(m, io, a.frate, a.gx, a.gy, a.gz, path);
+    otdat(m, io, a.gx, a.gy, a.gz);
+    io.write_list(textio::console_unit, {});
+    io.write_list(textio::console_unit, {"Use FFT program \"kvelplot\" to plot waveforms"});
     io.close_all();
     return exit_normal;
   } catch (const textio::stop_run&) {

@@ -22,14 +22,14 @@ TEST(qpqs, power_law_with_its_floor) {
     double qp, fp, freq, expected;
   };
   const row rows[] = {
-      {100, 0.0, 0.3, 100},                    // no frequency dependence
+      {100, 0.0, 0.3, 100},  // no frequency dependence
       {100, 0.0, 25, 100},
-      {100, 0.5, 0.25, 100},                   // below 1 Hz the floor holds
-      {100, 0.5, 1.0, 100},                    // at 1 Hz the power law meets it
-      {100, 0.5, 10, 100 * std::sqrt(10.0)},   // above: Q0 f^n
-      {100, -0.5, 0.25, 200},                  // negative exponent: floor above 1 Hz
+      {100, 0.5, 0.25, 100},                  // below 1 Hz the floor holds
+      {100, 0.5, 1.0, 100},                   // at 1 Hz the power law meets it
+      {100, 0.5, 10, 100 * std::sqrt(10.0)},  // above: Q0 f^n
+      {100, -0.5, 0.25, 200},                 // negative exponent: floor above 1 Hz
       {100, -0.5, 4, 100},
-      {0, 0.7, 5, 0},                          // 0 is not below 0
+      {0, 0.7, 5, 0},  // 0 is not below 0
   };
   for (const row& r : rows) {
     // P and S take the same law from their own members, independently.

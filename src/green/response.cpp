@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "green/quality.h"
-#include "model/complex_div.h"
+#include "complex_div/complex_div.h"
+#include "green/medium.h"
+#include "model/constants.h"
 
 namespace varod {
 
@@ -17,52 +18,33 @@ namespace varod {
 // operations; a faster evaluation must reproduce these values.
 
 green_response response(const strc_record& strc, double strike, double dip, double rake,
-                        const point3& src, const point3& obs, int igreen, double ftr1,
-                        double ftr2, double om) {
+                        const point3& src, const point3& obs, int igreen, double ftr1, double ftr2,
+                        double om) {
   const cplx cpx(0, 1);
-  const double pai = 4 * std::atan(1.0);
-  const double f = om / (2 * pai);
-
-  // Fault frame.
-  const double cst = std::cos(strike), sst = std::sin(strike);
-  const double cdp = std::cos(dip), sdp = std::sin(dip);
+  // The medium at om (Q, complex velocities, rigidity, wave numbers) and
+  // the radiation band of its frequency.
+  const medium_terms mt = medium_at(strc, om, ftr1, ftr2);
 
   // 1. Geometry: rd is the unit vector from the observation point to the source.
   const double rx = src.x - obs.x, ry = src.y - obs.y, rz = src.z - obs.z;
   const double rr = std::sqrt(rx * rx + ry * ry + rz * rz);
   const double rd[3] = {rx / rr, ry / rr, rz / rr};
 
-  // 2. Rake.
-  const double crk = std::cos(rake), srk = std::sin(rake);
-
-  // 3. Q at f.
-  double qpe = 0, qse = 0;
-  qpqs(strc, f, qpe, qse);
-
-  // 4. Complex velocities: v (1 - i/(2Q)), real where attenuation is off.
-  const cplx vpc = strc.qp == 0 ? cplx(strc.vp, 0) : strc.vp * (1.0 - cpx * 0.5 / qpe);
-  const cplx vsc = strc.qs == 0 ? cplx(strc.vs, 0) : strc.vs * (1.0 - cpx * 0.5 / qse);
-
-  // 5. Complex rigidity.
-  const cplx sm = strc.rho * vsc * vsc;
-
-  // 6. Wave numbers and spherical-wave factors exp(+i om r / v) / r.
-  const cplx ss = cdiv(cpx * om, vsc);
-  const cplx pp = cdiv(cpx * om, vpc);
+  // 2. Wave numbers and spherical-wave factors exp(+i om r / v) / r.
+  const cplx sm = mt.sm, ss = mt.ss, pp = mt.pp, ps2 = mt.ps2;
   const cplx sr = ss * rr;
   const cplx pr = pp * rr;
-  const cplx ps2 = cdiv(pp * pp, ss * ss);
   const cplx esr = std::exp(sr) / rr;
   const cplx epr = std::exp(pr) / rr;
 
-  // 7. Radial functions.
+  // 3. Radial functions.
   cplx kai = 0, kair = 0, fair = 0;
   switch (igreen) {
     case 0: {
       const cplx sr2 = sr * sr, sr3 = sr * sr2;
       const cplx pr2 = pr * pr, pr3 = pr * pr2;
-      kai = (1.0 - cdiv(3, sr) + cdiv(3, sr2)) * esr -
-            ps2 * (1.0 - cdiv(3, pr) + cdiv(3, pr2)) * epr;
+      kai =
+          (1.0 - cdiv(3, sr) + cdiv(3, sr2)) * esr - ps2 * (1.0 - cdiv(3, pr) + cdiv(3, pr2)) * epr;
       kair = ss * (1.0 - cdiv(4, sr) + cdiv(9, sr2) - cdiv(9, sr3)) * esr -
              ps2 * pp * (1.0 - cdiv(4, pr) + cdiv(9, pr2) - cdiv(9, pr3)) * epr;
       fair = ss * (1.0 - cdiv(2, sr) + cdiv(3, sr2) - cdiv(3, sr3)) * esr -
@@ -84,7 +66,7 @@ green_response response(const strc_record& strc, double strike, double dip, doub
       break;
   }
 
-  // 8. Derivative tensors: u[n](i, j) is component n of the response to a
+  // 4. Derivative tensors: u[n](i, j) is component n of the response to a
   // force couple along axis i with arm along axis j.
   cplx u[3][3][3];
   for (int i = 0; i < 3; ++i) {
@@ -96,7 +78,7 @@ green_response response(const strc_record& strc, double strike, double dip, doub
         const double rdijn = rd[i] * rd[j] * rd[n];
         const cplx ukij = fair * rd[j] * dni - kair * rdijn -
                           kai * (rd[i] * dnj + rd[n] * dij - 2.0 * rdijn) / rr;
-        u[n][i][j] = cdiv(ukij, 4.0 * pai * sm);
+        u[n][i][j] = cdiv(ukij, 4.0 * pi * sm);
       }
     }
   }
@@ -117,15 +99,14 @@ green_response response(const strc_record& strc, double strike, double dip, doub
     return g;
   };
 
-  // 9. Fault normal (hanging wall) and slip direction.
+  // 5. Fault normal (hanging wall) and slip direction.
   double en[3][3];
   {
-    const double n[3] = {-sdp * sst, sdp * cst, -cdp};
-    const double e[3] = {crk * cst + srk * cdp * sst, crk * sst - srk * cdp * cst, -srk * sdp};
-    source_tensor(e, n, en);
+    const fault_frame ff = fault_frame_of(strike, dip, rake);
+    source_tensor(ff.e, ff.n, en);
   }
 
-  // 10. True radiation pattern.
+  // 6. True radiation pattern.
   const cplx gxl = contract(en, ux);
   const cplx gyl = contract(en, uy);
   const cplx gzl = contract(en, uz);
@@ -143,7 +124,7 @@ green_response response(const strc_record& strc, double strike, double dip, doub
     }
   };
 
-  // 11. Homogeneous P: the isotropic response, radial part split on x and y.
+  // 7. Homogeneous P: the isotropic response, radial part split on x and y.
   cplx gxhp = 0, gyhp = 0, gzhp = 0;
   if (igreen != 2) {
     for (int i = 0; i < 3; ++i) {
@@ -159,7 +140,7 @@ green_response response(const strc_record& strc, double strike, double dip, doub
     gzhp = fph * gzhp;
   }
 
-  // 12. Homogeneous S: a couple with slip along the transverse horizontal and
+  // 8. Homogeneous S: a couple with slip along the transverse horizontal and
   // normal along the ray, transverse part split on x and y; none vertical.
   cplx gxhs = 0, gyhs = 0, gzhs = 0;
   if (igreen != 3) {
@@ -176,15 +157,15 @@ green_response response(const strc_record& strc, double strike, double dip, doub
     gyhs = gxhs;
   }
 
-  // 13. Blend, linear in frequency between ftr1 and ftr2.
+  // 9. Blend, linear in frequency between ftr1 and ftr2.
   green_response out;
   out.sm = sm;
-  if (f < ftr1) {
+  if (mt.band == radiation_band::true_pattern) {
     out.gx = gxl;
     out.gy = gyl;
     out.gz = gzl;
-  } else if (f < ftr2) {
-    const double dfreq = (f - ftr1) / (ftr2 - ftr1);
+  } else if (mt.band == radiation_band::blend) {
+    const double dfreq = mt.dfreq;
     out.gx = gxl + (gxhp + gxhs - gxl) * dfreq;
     out.gy = gyl + (gyhp + gyhs - gyl) * dfreq;
     out.gz = gzl + (gzhp + gzhs - gzl) * dfreq;

@@ -45,7 +45,7 @@ struct green_response {
 // below the source takes the x axis as its horizontal direction. obs must not
 // coincide with src (the input stage rejects that).
 green_response response(const strc_record& strc, double strike, double dip, double rake,
-                        const point3& src, const point3& obs, int igreen, double ftr1,
-                        double ftr2, double om);
+                        const point3& src, const point3& obs, int igreen, double ftr1, double ftr2,
+                        double om);
 
 }  // namespace varod

@@ -2,44 +2,14 @@
 
 #include <cmath>
 
+#include "complex_div/complex_div.h"
 #include "green/fast_math.h"
-#include "green/quality.h"
-#include "model/complex_div.h"
+#include "model/constants.h"
 
 namespace varod {
 
 // ---------------------------------------------------------------------------
-// Frequency and geometry
-
-medium_terms medium_at(const strc_record& strc, double om, double ftr1, double ftr2) {
-  const cplx cpx(0, 1);
-  const double pai = 4 * std::atan(1.0);
-  medium_terms m;
-  m.om = om;
-  m.f = om / (2 * pai);
-
-  double qpe = 0, qse = 0;
-  qpqs(strc, m.f, qpe, qse);
-  const cplx vpc = strc.qp == 0 ? cplx(strc.vp, 0) : strc.vp * (1.0 - cpx * 0.5 / qpe);
-  const cplx vsc = strc.qs == 0 ? cplx(strc.vs, 0) : strc.vs * (1.0 - cpx * 0.5 / qse);
-  m.sm = strc.rho * vsc * vsc;
-  m.ss = cdiv(cpx * om, vsc);
-  m.pp = cdiv(cpx * om, vpc);
-  m.inv_ss = cdiv(1.0, m.ss);
-  m.inv_pp = cdiv(1.0, m.pp);
-  m.ps2 = cdiv(m.pp * m.pp, m.ss * m.ss);
-  m.ps2pp = m.ps2 * m.pp;
-
-  if (m.f < ftr1) {
-    m.band = radiation_band::true_pattern;
-  } else if (m.f < ftr2) {
-    m.band = radiation_band::blend;
-    m.dfreq = (m.f - ftr1) / (ftr2 - ftr1);
-  } else {
-    m.band = radiation_band::homogeneous;
-  }
-  return m;
-}
+// Geometry of a pair
 
 namespace {
 
@@ -80,9 +50,7 @@ void source_tensor(const double e[3], const double n[3], double en[3][3]) {
 
 pair_geometry pair_geometry_of(double strike, double dip, double rake, const point3& src,
                                const point3& obs, int igreen) {
-  const double cst = std::cos(strike), sst = std::sin(strike);
-  const double cdp = std::cos(dip), sdp = std::sin(dip);
-  const double crk = std::cos(rake), srk = std::sin(rake);
+  const fault_frame ff = fault_frame_of(strike, dip, rake);
 
   const double rx = src.x - obs.x, ry = src.y - obs.y, rz = src.z - obs.z;
   const double rr = std::sqrt(rx * rx + ry * ry + rz * rz);
@@ -94,10 +62,8 @@ pair_geometry pair_geometry_of(double strike, double dip, double rake, const poi
 
   // True pattern: slip e on the plane of normal n.
   {
-    const double n[3] = {-sdp * sst, sdp * cst, -cdp};
-    const double e[3] = {crk * cst + srk * cdp * sst, crk * sst - srk * cdp * cst, -srk * sdp};
     double en[3][3];
-    source_tensor(e, n, en);
+    source_tensor(ff.e, ff.n, en);
     const contraction t = contract(en, rd);
     for (int c = 0; c < 3; ++c) {
       g.tf[c] = t.f[c];

@@ -17,31 +17,11 @@
 // are taken in another order and the divisions by sm, rr and the wave
 // numbers become products with reciprocals.
 
+#include "green/medium.h"
 #include "green/response.h"
 #include "model/model.h"
 
 namespace varod {
-
-// Which radiation a frequency uses: the true pattern below ftr1, the
-// homogeneous radiation from ftr2 on, a linear blend of the two between.
-enum class radiation_band { true_pattern, blend, homogeneous };
-
-// The quantities of the response that depend only on the frequency.
-struct medium_terms {
-  double om = 0;        // angular frequency, rad/s
-  double f = 0;         // frequency, Hz
-  cplx sm;              // complex rigidity rho vsc^2
-  cplx ss, pp;          // i om / vsc and i om / vpc, 1/m
-  cplx inv_ss, inv_pp;  // their reciprocals, m
-  cplx ps2;             // (pp/ss)^2
-  cplx ps2pp;           // ps2 * pp
-  radiation_band band = radiation_band::true_pattern;
-  double dfreq = 0;  // blend weight of the homogeneous radiation, in the blend band
-};
-
-// Medium at angular frequency om (rad/s): Q from qpqs, complex velocities,
-// wave numbers, and the radiation band of f = om/(2 pi) against ftr1, ftr2 (Hz).
-medium_terms medium_at(const strc_record& strc, double om, double ftr1, double ftr2);
 
 // Coefficients of fair, kair and kai/rr in the three components of the true
 // pattern (x, y, z) and of the homogeneous radiation (the same on x and y;

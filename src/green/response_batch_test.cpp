@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "model/complex_div.h"
+#include "complex_div/complex_div.h"
+#include "model/constants.h"
 
 namespace varod {
 namespace {
@@ -23,12 +24,10 @@ constexpr double kRounding = 1e-13;
 
 double near_field_cancellation(double f, const point3& src, const point3& obs) {
   const double r = std::hypot(src.x - obs.x, src.y - obs.y, src.z - obs.z);
-  const double kr = 2 * 3.141592653589793 * f * r / 3460;
+  const double kr = 2 * pi * f * r / 3460;
   return kr < 1 ? 1 / (kr * kr * kr) : 1;
 }
-
-const double pi = 4 * std::atan(1.0);
-constexpr double kDeg = 3.14159265358979323846 / 180;
+constexpr double kDeg = pi / 180;
 
 strc_record medium(bool q) {
   strc_record s;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 
+#include "model/constants.h"
+
 namespace varod {
 namespace {
 
@@ -17,10 +19,8 @@ namespace {
 
 using vec = std::array<double, 3>;
 using cvec = std::array<cplx, 3>;
-
-const double pi = 4 * std::atan(1.0);
 const cplx ci(0, 1);
-constexpr double kDeg = 3.14159265358979323846 / 180;
+constexpr double kDeg = pi / 180;
 constexpr double kNumericalDerivative = 1e-7;  // 4th-order differences, rel. step 1e-2
 constexpr double kRoundoff = 1e-11;            // same formula, other order of operations
 constexpr double kNever = 1e30;                // a transient corner never reached
@@ -53,7 +53,8 @@ struct geometry {
 std::array<vec, 3> moment_tensor(const geometry& g) {
   const double phi = g.strike * kDeg, delta = g.dip * kDeg, lambda = g.rake * kDeg;
   const vec s = {std::cos(phi), std::sin(phi), 0};
-  const vec d = {-std::sin(phi) * std::cos(delta), std::cos(phi) * std::cos(delta), std::sin(delta)};
+  const vec d = {-std::sin(phi) * std::cos(delta), std::cos(phi) * std::cos(delta),
+                 std::sin(delta)};
   const vec n = {d[1] * s[2] - d[2] * s[1], d[2] * s[0] - d[0] * s[2], d[0] * s[1] - d[1] * s[0]};
   vec e;
   for (int k = 0; k < 3; ++k) e[k] = std::cos(lambda) * s[k] - std::sin(lambda) * d[k];
@@ -77,7 +78,9 @@ cplx stokes(int n, int i, const vec& x, const vec& xi, cplx a, cplx b, double rh
   for (double& c : gam) c /= r;
   const double dni = n == i ? 1 : 0;
   // integral of tau exp(i om tau) from r/a to r/b
-  auto prim = [om](cplx tau) { return std::exp(ci * om * tau) * (tau / (ci * om) + 1 / (om * om)); };
+  auto prim = [om](cplx tau) {
+    return std::exp(ci * om * tau) * (tau / (ci * om) + 1 / (om * om));
+  };
   const cplx near = (3 * gam[n] * gam[i] - dni) / (r * r * r) * (prim(r / b) - prim(r / a));
   const cplx farp = gam[n] * gam[i] * std::exp(ci * om * r / a) / (a * a * r);
   const cplx fars = -(gam[n] * gam[i] - dni) * std::exp(ci * om * r / b) / (b * b * r);
@@ -152,10 +155,10 @@ void expect_close(const green_response& got, const cvec& want, double rel, const
 }
 
 const geometry kGeometries[] = {
-    {40, 60, 70, {1087.4, 259.8, 7134.0}, {9000, 0, 0}},     // a thrust seen from afar
-    {0, 90, 0, {0, 0, 5000}, {3000, 4000, 0}},               // vertical strike-slip
-    {123, 15, -90, {500, -433, 4750}, {800, -200, 4400}},    // normal fault, point 500 m away
-    {250, 45, 160, {0, 0, 8000}, {-20000, 15000, 100}},      // 25 km away
+    {40, 60, 70, {1087.4, 259.8, 7134.0}, {9000, 0, 0}},   // a thrust seen from afar
+    {0, 90, 0, {0, 0, 5000}, {3000, 4000, 0}},             // vertical strike-slip
+    {123, 15, -90, {500, -433, 4750}, {800, -200, 4400}},  // normal fault, point 500 m away
+    {250, 45, 160, {0, 0, 8000}, {-20000, 15000, 100}},    // 25 km away
 };
 
 // ---------------------------------------------------------------------------
@@ -170,7 +173,9 @@ TEST(response, complete_function_is_the_differentiated_stokes_solution) {
         const green_response got = eval(s, g, 0, kNever, kNever, om);
         SCOPED_TRACE(testing::Message() << "qp " << s.qp << " strike " << g.strike << " f " << f);
         expect_close(got, stokes_double_couple(g, s, om), kNumericalDerivative, "complete");
-        EXPECT_LE(std::abs(got.sm - s.rho * std::pow(complex_velocity(s.vs, s.qs == 0 ? 0 : q_at(s.qs, s.fs, f)), 2)),
+        EXPECT_LE(std::abs(got.sm - s.rho * std::pow(complex_velocity(
+                                                         s.vs, s.qs == 0 ? 0 : q_at(s.qs, s.fs, f)),
+                                                     2)),
                   1e-14 * std::abs(got.sm));
       }
 }
@@ -185,7 +190,8 @@ TEST(response, far_field_choices_keep_the_leading_terms) {
     for (const auto& c : choices)
       for (double f : {0.05, 1.0, 12.0}) {
         const double om = 2 * pi * f;
-        SCOPED_TRACE(testing::Message() << "igreen " << c.igreen << " strike " << g.strike << " f " << f);
+        SCOPED_TRACE(testing::Message()
+                     << "igreen " << c.igreen << " strike " << g.strike << " f " << f);
         expect_close(eval(s, g, c.igreen, kNever, kNever, om), far_field(g, s, om, c.p, c.s),
                      kRoundoff, "far field");
       }
@@ -205,7 +211,8 @@ TEST(response, far_p_falls_off_as_one_over_r_and_near_field_faster) {
     const geometry g = along_ray(r);
     const green_response all = eval(s, g, 0, kNever, kNever, om);
     const green_response far = eval(s, g, 1, kNever, kNever, om);
-    return std::sqrt(std::norm(all.gx - far.gx) + std::norm(all.gy - far.gy) + std::norm(all.gz - far.gz));
+    return std::sqrt(std::norm(all.gx - far.gx) + std::norm(all.gy - far.gy) +
+                     std::norm(all.gz - far.gz));
   };
   const double r0 = 1000;
   const double p0 = norm(eval(s, along_ray(r0), 3, kNever, kNever, om)) * r0;
@@ -275,11 +282,11 @@ TEST(response, blend_edges) {
       EXPECT_EQ(a.gy, b.gy);
       EXPECT_EQ(a.gz, b.gz);
     };
-    same(eval(s, g, igreen, f, 2 * f, om), truth);       // f = ftr1: weight 0
-    same(eval(s, g, igreen, f / 2, f, om), homog);       // f = ftr2: homogeneous
-    same(eval(s, g, igreen, f, f, om), homog);           // no band, no 0/0
-    same(eval(s, g, igreen, 2 * f, f / 2, om), truth);   // ftr2 < ftr1: below ftr1
-    same(eval(s, g, igreen, f / 2, f / 4, om), homog);   // ftr2 < ftr1: from ftr1 on
+    same(eval(s, g, igreen, f, 2 * f, om), truth);      // f = ftr1: weight 0
+    same(eval(s, g, igreen, f / 2, f, om), homog);      // f = ftr2: homogeneous
+    same(eval(s, g, igreen, f, f, om), homog);          // no band, no 0/0
+    same(eval(s, g, igreen, 2 * f, f / 2, om), truth);  // ftr2 < ftr1: below ftr1
+    same(eval(s, g, igreen, f / 2, f / 4, om), homog);  // ftr2 < ftr1: from ftr1 on
     // a quarter of the way through the band
     const green_response q = eval(s, g, igreen, f / 2, 2.5 * f, om);
     const cvec want = {0.75 * truth.gx + 0.25 * homog.gx, 0.75 * truth.gy + 0.25 * homog.gy,
@@ -298,7 +305,8 @@ TEST(response, point_straight_below_the_source_takes_the_x_axis) {
     for (const auto& band : {std::array<double, 2>{0, 0}, {0.5, 6.0}, {kNever, kNever}}) {
       const green_response a = eval(s, below, igreen, band[0], band[1], om);
       const green_response b = eval(s, beside, igreen, band[0], band[1], om);
-      for (cplx v : {a.gx, a.gy, a.gz}) EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
+      for (cplx v : {a.gx, a.gy, a.gz})
+        EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
       const double scale = std::max({std::abs(b.gx), std::abs(b.gy), std::abs(b.gz)});
       EXPECT_LE(std::abs(a.gx - b.gx), 1e-7 * scale) << igreen << " " << band[0];
       EXPECT_LE(std::abs(a.gy - b.gy), 1e-7 * scale) << igreen << " " << band[0];

@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "complex_div/complex_div.h"
+#include "f_function/f_function.h"
 #include "green/response.h"
 #include "green/response_batch.h"
-#include "model/complex_div.h"
-#include "model/f_function.h"
+#include "model/channels.h"
+#include "model/constants.h"
 #include "textio/format.h"
 
 namespace varod {
@@ -21,8 +23,8 @@ namespace {
 // arrays, with the message on the parameter log only.
 void check_capacity(textio::units& io, int n, int nc, const char* what, const char* counts) {
   if (n <= nc) return;
-  io.write_list(10, {what});
-  io.write_list(10, {counts, n, nc});
+  io.write_list(log_unit, {what});
+  io.write_list(log_unit, {counts, n, nc});
   throw textio::stop_run{};
 }
 
@@ -35,8 +37,8 @@ const textio::format& progress_format() {
 // Reference path: the response step by step for every frequency, point and
 // sub-fault, exactly as the formulas are written.
 
-void reference_loops(const model& m, textio::units& io, const array3<cplx>& frate,
-                     array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz, double snf) {
+void reference_loops(const model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
+                     array2<cplx>& gy, array2<cplx>& gz, double snf) {
   const strc_record& strc = m.strc;
   const freq_record& fr = m.freq;
   const iflt_record& ifl = m.iflt;
@@ -44,17 +46,16 @@ void reference_loops(const model& m, textio::units& io, const array3<cplx>& frat
   const obs_record& obs = m.obs;
   const radiation_record& rad = m.radiation;
   const cplx cpx(0, 1);
-  const double pai = 4 * std::atan(1.0);
 
   // Frequency outermost, then point, then sub-fault. iom is the frequency
   // index (om = iom dom); frate holds om at index iom + 1, gx at iom.
   for (int iom = fr.io1; iom <= fr.nom; ++iom) {
     const double om = iom * fr.dom;
-    const double f = om / (2 * pai);
+    const double f = om / (2 * pi);
     const double omtd = om * flt.tlc;
     const double sinc = f_sinc(omtd);
 
-    io.write_formatted(6, progress_format(), {f, 100.0 * iom / fr.nom});
+    io.write_formatted(textio::console_unit, progress_format(), {f, 100.0 * iom / fr.nom});
 
     for (int iob = 1; iob <= obs.nob; ++iob) {
       const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
@@ -170,7 +171,6 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
   const obs_record& obs = m.obs;
   const radiation_record& rad = m.radiation;
   const cplx cpx(0, 1);
-  const double pai = 4 * std::atan(1.0);
 
   // Sub-faults with slip, in index order: the others add nothing.
   std::vector<int> active;
@@ -222,8 +222,8 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
       for (int f = 0; f < nfreq && !failed.load(); ++f) {
         const int iom = first + f;
         try {
-          io.write_formatted(6, progress_format(),
-                             {iom * fr.dom / (2 * pai), 100.0 * iom / fr.nom});
+          io.write_formatted(textio::console_unit, progress_format(),
+                             {iom * fr.dom / (2 * pi), 100.0 * iom / fr.nom});
         } catch (...) {
           error = std::current_exception();
           failed.store(true);
@@ -240,7 +240,7 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
         const double omtd = om * flt.tlc;
         mt[f] = medium_at(strc, om, rad.ftr1, rad.ftr2);
         ffun[f] = f_function(ifl.iffun, snf, omtd, f_sinc(omtd));
-        four_pi_sm[f] = 4.0 * pai * mt[f].sm;
+        four_pi_sm[f] = 4.0 * pi * mt[f].sm;
       }
       for (int k = 0; k < na; ++k) {
         const int is = active[static_cast<std::size_t>(k)];
@@ -287,9 +287,8 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
 
 }  // namespace
 
-void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
-           const array3<cplx>& frate, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz,
-           synthesis_path path) {
+void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
+           array2<cplx>& gy, array2<cplx>& gz, synthesis_path path) {
   const iflt_record& ifl = m.iflt;
   const freq_record& fr = m.freq;
   const obs_record& obs = m.obs;
@@ -299,10 +298,10 @@ void hkqvw(model& m, textio::units& io, int /*mom*/, int /*mob*/, int /*mfl*/,
   check_capacity(io, ifl.nf, nc_flt, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
 
   // 2. Log.
-  io.write_list(10, {});
-  io.write_list(10, {});
-  io.write_list(10, {"Radiation Coefficients"});
-  io.write_list(10, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
+  io.write_list(log_unit, {});
+  io.write_list(log_unit, {});
+  io.write_list(log_unit, {"Radiation Coefficients"});
+  io.write_list(log_unit, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
 
   // 3. Clear the range that the loops fill.
   for (int iob = 1; iob <= obs.nob; ++iob)

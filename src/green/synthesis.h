@@ -21,8 +21,7 @@ enum class synthesis_path {
 // every core by default). Each output position is summed over the sub-faults
 // in index order by one thread, so the results do not depend on the number
 // of threads; the progress lines come one per frequency, in frequency order.
-void hkqvw(model& m, textio::units& io, int mom, int mob, int mfl, const array3<cplx>& frate,
-           array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz,
-           synthesis_path path = synthesis_path::fast);
+void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
+           array2<cplx>& gy, array2<cplx>& gz, synthesis_path path = synthesis_path::fast);
 
 }  // namespace varod

@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "green/response.h"
+#include "model/constants.h"
 #include "support/scratch_dir.h"
 
 namespace varod {
 namespace {
-
-const double pi = 4 * std::atan(1.0);
 const cplx ci(0, 1);
-constexpr double kDeg = 3.14159265358979323846 / 180;
+constexpr double kDeg = pi / 180;
 constexpr double kRoundoff = 1e-12;
 
 std::string read_file(const std::filesystem::path& p) {
@@ -57,7 +56,7 @@ class synthesis : public testing::Test {
     std::istringstream keyboard;
     textio::units io(keyboard, console_, error_);
     try {
-      hkqvw(m, io, mom, mob, mfl, frate, gx, gy, gz);
+      hkqvw(m, io, frate, gx, gy, gz);
     } catch (const textio::stop_run&) {
       io.abandon_all();
       return true;
@@ -138,9 +137,9 @@ TEST_F(synthesis, homogeneous_s_band_is_the_point_source_far_field) {
       for (int iob = 1; iob <= m.obs.nob; ++iob)
         for (int io = 1; io <= m.freq.nom; ++io) {
           const double om = io * m.freq.dom;
-          const cplx ffun = iffun == 0
-                                ? 1.0 + (snf - 1) * std::sin(om * tlc) / (om * tlc) * std::exp(ci * om * tlc)
-                                : 1.0 + (snf - 1) / (1.0 - ci * om * tlc);
+          const cplx ffun = iffun == 0 ? 1.0 + (snf - 1) * std::sin(om * tlc) / (om * tlc) *
+                                                   std::exp(ci * om * tlc)
+                                       : 1.0 + (snf - 1) / (1.0 - ci * om * tlc);
           if (nf == 1) {
             EXPECT_EQ(ffun, cplx(1, 0));
           }
@@ -227,7 +226,7 @@ model ref02_model() {
   m.strc = {2.7, 6000, 0, 0, 3500, 0, 0};
   const double dt = 0.02;
   const int nt = 512;
-  m.freq.dom = 8 * std::atan(1.0) / (nt * dt);
+  m.freq.dom = 2 * pi / (nt * dt);
   m.freq.io1 = 1;
   m.freq.nom = 256;
   m.iflt = {1, 1, 1, 2, 1};  // nf, nl, nw, igreen, iffun
@@ -249,8 +248,7 @@ model ref02_model() {
   m.flt.xs(1) = xflt + along * std::cos(m.flt.strike) + updip * std::sin(m.flt.strike);
   m.flt.ys(1) = yflt + along * std::sin(m.flt.strike) - updip * std::cos(m.flt.strike);
   m.flt.zs(1) = zflt - 0.5 * dwidth * std::sin(m.flt.dip);
-  m.flt.tdelay(1) =
-      std::hypot(m.flt.xs(1) - xh, m.flt.ys(1) - yh, m.flt.zs(1) - zh) / vr + delay;
+  m.flt.tdelay(1) = std::hypot(m.flt.xs(1) - xh, m.flt.ys(1) - yh, m.flt.zs(1) - zh) / vr + delay;
   m.obs.nob = 2;
   m.obs.xo(1) = 9000;
   m.obs.yo(2) = 12000;
@@ -301,7 +299,8 @@ TEST_F(synthesis, reproduces_the_independent_run_ref02) {
     double top = 0;
     for (const auto& w : want) top = std::max(top, std::abs(w[c]));
     for (size_t r = 0; r < want.size(); ++r)
-      EXPECT_NEAR(got[r][c], want[r][c], kFiveDigits * top) << "record " << r + 6 << " column " << c + 1;
+      EXPECT_NEAR(got[r][c], want[r][c], kFiveDigits * top)
+          << "record " << r + 6 << " column " << c + 1;
   }
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "model/model.h"
-#include "source/moment_rate.h"
 #include "textio/units.h"
 
 namespace varod {
 
-// The stage that makes the moment rates. It reads its own option record from
-// the open control file (unit 7) and fills frate and rate.
-using source_stage = void (*)(model&, textio::units&, int, int, array3<cplx>&, array3<double>&);
+// The stage that makes the moment rates, handed to the input stage by the
+// driver. It reads its own option record from the open control file (unit 7)
+// and fills frate and rate.
+using source_stage = void (*)(model&, textio::units&, array3<cplx>&, array3<double>&);
+
+// Where in the control file the input stage found what later checks name.
+struct control_records {
+  array1<long, nc_obs> point;  // record of observation point n
+};
 
 // The input stage: asks for the control file's name, reads the file from
 // start to end, echoes it to the console and the parameter log, builds the
@@ -16,7 +21,7 @@ using source_stage = void (*)(model&, textio::units&, int, int, array3<cplx>&, a
 // to the stochastic source, which fills frate and rate. Writes F-func.csv.
 // A limit check or a rejected value writes its message and throws
 // textio::stop_run; a failed read or write throws textio::io_failure.
-void indat(model& m, textio::units& io, int mom, int mob, int mfl, array3<cplx>& frate,
-           array3<double>& rate, source_stage stochastic_source = boore);
+control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate,
+                      source_stage stochastic_source);
 
 }  // namespace varod

@@ -58,7 +58,7 @@ using varod::support::scratch_dir;
 
 // Stand-in of the stochastic source: reads its three records as the real one
 // does, and makes no moment rates.
-void stand_in_source(model& m, textio::units& io, int, int, array3<cplx>&, array3<double>&) {
+void stand_in_source(model& m, textio::units& io, array3<cplx>&, array3<double>&) {
   io.skip_record(7);
   io.skip_record(7);
   io.read_list(7, {m.radiation.fphs, m.nboore.niter, m.nboore.idum});
@@ -87,7 +87,8 @@ stage_result run_stage(const std::string& control_text, const std::string& typed
   {
     textio::units io(keyboard, console, error);
     try {
-      indat(*r.m, io, mom, mob, mfl, frate, rate, stand_in_source);
+      const control_records records = indat(*r.m, io, frate, rate, stand_in_source);
+      check_waves_finite(*r.m, io, records);
       io.close_all();
     } catch (const textio::stop_run&) {
       r.end = ending::stopped;
@@ -308,11 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
                           " Record 11: nl = 204, nw = 1: nl*nw must be at most 203 !!!!!!"),
                   msg("  NF.GT.MFL !!!!!!\n"
                       " Record 11: nl = 204, nw = 1: nl*nw must be at most 203 !!!!!!")},
-        stop_case{
-            "nf_overflowing_int",
-            {{11, "4000.0,2000.0,100000,100000"}},
-            msg("  NF.GT.MFL !!!!!!\n"
-                " Record 11: nl = 100000, nw = 100000: nl*nw must be at most 203 !!!!!!")},
+        stop_case{"nf_overflowing_int",
+                  {{11, "4000.0,2000.0,100000,100000"}},
+                  msg("  NF.GT.MFL !!!!!!\n"
+                      " Record 11: nl = 100000, nw = 100000: nl*nw must be at most 203 !!!!!!")},
         stop_case{"vr_zero",
                   {{13, "0.2,35.0,50.0,0.0,0.05,211"}},
                   msg(" Record 13: rupture velocity vr =  0. must be > 0 !!!!!!")},
@@ -350,13 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
                       " !!!!!!")},
         // Strike 0 and dip 0 put sub-fault 1's centre at (1000, -500, 6000),
         // 6000 m below point 1.
-        stop_case{"waves_overflow",
-                  {{8, "2.7,1e-300,150.0,0.6,3500.0,100.0,0.7"},
-                   {13, "0.2,0.0,0.0,2700.0,0.05,211"},
-                   {42, "1,1000.0,-500.0,0.0"}},
-                  msg(" Record 42 (observation point 1): the waves from sub-fault 1\n"
-                      "  are not finite at  0.09765625 Hz, distance  6000. m: check vp, vs, qp, fp,\n"
-                      "  qs, fs (record 8) and the coordinates !!!!!!")},
+        stop_case{
+            "waves_overflow",
+            {{8, "2.7,1e-300,150.0,0.6,3500.0,100.0,0.7"},
+             {13, "0.2,0.0,0.0,2700.0,0.05,211"},
+             {42, "1,1000.0,-500.0,0.0"}},
+            msg(" Record 42 (observation point 1): the waves from sub-fault 1\n"
+                "  are not finite at  0.09765625 Hz, distance  6000. m: check vp, vs, qp, fp,\n"
+                "  qs, fs (record 8) and the coordinates !!!!!!")},
         stop_case{"tlc_overflows",
                   {{31, "1,1e308"}},
                   msg(" Record 31: TLc =  1.E+308 is too large: om*TLc overflows !!!!!!")},
@@ -405,25 +406,6 @@ TEST(Stops, PointAtTheCentreOfASlippingSubFault) {
   const stage_result above =
       run_stage(edited_control({{13, geometry}, {42, "1,3000.0,-500.0,0.0"}}));
   EXPECT_EQ(above.end, ending::normal) << above.console;
-}
-
-// Limits above what the model's arrays hold stop the stage before the prompt.
-TEST(Stops, LimitsBeyondTheCapacityOfTheRecords) {
-  for (const auto& [mob_, mfl_, text] : {std::tuple{52, mfl, "  NC < MOB !!!!!!!!!!!!!"},
-                                         std::tuple{mob, 204, "  NC < MFL !!!!!!!!!!!!!"}}) {
-    scratch_dir dir;
-    std::istringstream keyboard("control.csv\n");
-    std::ostringstream console, error;
-    array3<cplx> frate(1, 1, 1);
-    array3<double> rate(1, 1, 1);
-    model m;
-    textio::units io(keyboard, console, error);
-    EXPECT_THROW(indat(m, io, mom, mob_, mfl_, frate, rate, stand_in_source), textio::stop_run);
-    io.abandon_all();
-    const std::string expected = std::string(" from Indat:\n") + text + "\n";
-    EXPECT_EQ(console.str(), expected);
-    EXPECT_EQ(read_file("fort.10"), expected);
-  }
 }
 
 TEST(Stops, DriverEndsARejectedRunWithStatusOne) {

@@ -5,14 +5,14 @@
 #include <climits>
 #include <cmath>
 
-#include "source/random.h"
+#include "model/constants.h"
+#include "random/random.h"
 
 namespace varod {
 namespace {
 
 constexpr double kMillimetre = 1e-3;
 constexpr double kRounding = 1e-9;  // relative: a few operations of double rounding
-const double pi = std::acos(-1.0);
 
 double deg(double d) { return d * pi / 180; }
 

@@ -19,4 +19,9 @@ using message_line = std::vector<textio::list_item>;
 // textio::stop_run.
 [[noreturn]] void reject(textio::units& io, std::initializer_list<message_line> lines);
 
+// The waves from sub-fault k are not finite at observation point n (read
+// from record `record`), at frequency f (Hz) and distance r (m).
+[[noreturn]] void reject_infinite_wave(textio::units& io, long record, int n, int k, double f,
+                                       double r);
+
 }  // namespace varod

@@ -40,7 +40,7 @@ bool at_subfault_centre(double x, double y, double z, double xs, double ys, doub
 // Grid of the time records (rec3: record of dt and nt, rec5: of tmin): sets
 // m.freq, logs it, and stops when 2*nom > mom or the grid does not fit the
 // transform of the moment rates.
-void set_up_grid(model& m, textio::units& io, int mom, long rec3, long rec5);
+void set_up_grid(model& m, textio::units& io, long rec3, long rec5);
 
 // Log of the transient corners.
 void log_transient_corners(const model& m, textio::units& io);

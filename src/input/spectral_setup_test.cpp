@@ -6,10 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include "model/constants.h"
+
 namespace varod {
 namespace {
 
-const double pi = std::acos(-1.0);
 constexpr double kRounding = 1e-12;
 
 TEST(Grid, NomIsTheTruncatedQuotient) {

@@ -1,6 +1,6 @@
 #include "kvelplot/integration.h"
 
-#include "model/complex_div.h"
+#include "complex_div/complex_div.h"
 
 namespace varod::kvelplot {
 

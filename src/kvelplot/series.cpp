@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/complex_div.h"
+#include "complex_div/complex_div.h"
 
 namespace varod::kvelplot {
 

@@ -11,5 +11,6 @@ inline constexpr int mfl = 203;   // sub-faults
 // Capacities of the per-point and per-sub-fault arrays of the model records.
 inline constexpr int nc_obs = 51;
 inline constexpr int nc_flt = 203;
+static_assert(nc_obs >= mob && nc_flt >= mfl, "the model records must hold the limits");
 
 }  // namespace varod

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "model/channels.h"
+#include "model/constants.h"
 #include "textio/format.h"
 
 namespace varod {
 
-void otdat(model& m, textio::units& io, int /*mom*/, int /*mob*/, array2<cplx>& gx,
-           array2<cplx>& gy, array2<cplx>& gz) {
+void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz) {
   static const textio::format head1("(1X,F10.6,2I10)");
   static const textio::format head2("(1X,I10,/,/,/)");
   static const textio::format data("(1X,6E12.5)");
@@ -18,7 +19,7 @@ void otdat(model& m, textio::units& io, int /*mom*/, int /*mob*/, array2<cplx>& 
   // Capacity of the per-point arrays; the result file is left alone.
   const int nc = nc_obs;
   if (nob > nc) {
-    io.write_list(10, {"FROM OTDAT:NOB>NC", nob, nc});
+    io.write_list(log_unit, {"FROM OTDAT:NOB>NC", nob, nc});
     throw textio::stop_run{};
   }
 
@@ -40,22 +41,21 @@ void otdat(model& m, textio::units& io, int /*mom*/, int /*mob*/, array2<cplx>& 
     for (int k = fr.io1; k <= fr.nom; ++k)
       for (const cplx& c : {gx(k, iob), gy(k, iob), gz(k, iob)}) {
         if (std::isfinite(c.real()) && std::isfinite(c.imag())) continue;
-        const double pi2 = 8 * std::atan(1.0);
-        for (int unit : {6, 10}) {
+        for (int unit : {textio::console_unit, log_unit}) {
           io.write_list(unit, {"from Otdat: the spectrum of observation point", iob, " at",
-                               k * fr.dom / pi2, " Hz"});
+                               k * fr.dom / (2 * pi), " Hz"});
           io.write_list(unit, {" is not a finite number: no result file is written !!!!!!"});
         }
         throw textio::stop_run{};
       }
 
-  io.open(8, "grfault.axyz", textio::open_status::unknown);
-  io.write_formatted(8, head1, {fr.dom, fr.io1, fr.nom});
-  io.write_formatted(8, head2, {nob});
+  io.open(result_unit, "grfault.axyz", textio::open_status::unknown);
+  io.write_formatted(result_unit, head1, {fr.dom, fr.io1, fr.nom});
+  io.write_formatted(result_unit, head2, {nob});
   for (int iob = 1; iob <= nob; ++iob)
     for (int k = fr.io1; k <= fr.nom; ++k)
-      io.write_formatted(8, data, {gx(k, iob), gy(k, iob), gz(k, iob)});
-  io.close(8);
+      io.write_formatted(result_unit, data, {gx(k, iob), gy(k, iob), gz(k, iob)});
+  io.close(result_unit);
 }
 
 }  // namespace varod

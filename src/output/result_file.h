@@ -6,7 +6,6 @@
 namespace varod {
 
 // The output stage: applies the sign convention and writes grfault.axyz.
-void otdat(model& m, textio::units& io, int mom, int mob, array2<cplx>& gx, array2<cplx>& gy,
-           array2<cplx>& gz);
+void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, array2<cplx>& gz);
 
 }  // namespace varod

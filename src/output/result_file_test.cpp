@@ -1,5 +1,4 @@
 #include "output/result_file.h"
-#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +10,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "model/constants.h"
+#include "support/scratch_dir.h"
 
 namespace varod {
 namespace {
@@ -44,7 +46,7 @@ class otdat_file : public testing::Test {
     std::ostringstream console, error;
     textio::units io(keyboard, console, error);
     try {
-      otdat(m, io, mom, mob, gx, gy, gz);
+      otdat(m, io, gx, gy, gz);
     } catch (const textio::stop_run&) {
       io.abandon_all();
       return true;
@@ -53,12 +55,11 @@ class otdat_file : public testing::Test {
     EXPECT_EQ(console.str(), "");  // nothing but the file
     return false;
   }
-
 };
 
 model grid(int nom, int nob, int isign = 0) {
   model m;
-  m.freq.dom = 8 * std::atan(1.0) / (512 * 0.02);
+  m.freq.dom = 2 * pi / (512 * 0.02);
   m.freq.io1 = 1;
   m.freq.nom = nom;
   m.obs.nob = nob;
@@ -78,8 +79,8 @@ TEST_F(otdat_file, layout_character_for_character) {
   set(2, {-1.5, -2.5}, {-3.5, -4.5}, {-5.5, -6.5});  // all negative: fields touch
   set(3, {1e-5, 2e5}, {0.5, 0.125}, {3e-20, 7e20});
   set(4, {0.999996, -0.0000999996}, {7, 8}, {9, 10});  // rounding carries into the exponent
-  set(5, {1, 1}, {1, 1}, {1, 1});                       // beyond nom: not written
-  gx(1, 2) = 1;                                         // beyond nob: not written
+  set(5, {1, 1}, {1, 1}, {1, 1});                      // beyond nom: not written
+  gx(1, 2) = 1;                                        // beyond nob: not written
   ASSERT_FALSE(run(m, gx, gy, gz));
   EXPECT_EQ(read_file("grfault.axyz"),
             "   0.613592         1         4\n"
@@ -115,8 +116,10 @@ TEST_F(otdat_file, sign_convention) {
   // Imaginary parts +2, -3, +0, -0: isign 1 negates exactly them, in place,
   // and a zero stays an unsigned zero; any other isign leaves all as they are.
   const cplx values[3] = {{1.25, 2}, {-4.5, -3}, {6, 0.0}};
-  const std::string unchanged = "  0.12500E+01 0.20000E+01-0.45000E+01-0.30000E+01 0.60000E+01 0.00000E+00\n";
-  const std::string changed = "  0.12500E+01-0.20000E+01-0.45000E+01 0.30000E+01 0.60000E+01 0.00000E+00\n";
+  const std::string unchanged =
+      "  0.12500E+01 0.20000E+01-0.45000E+01-0.30000E+01 0.60000E+01 0.00000E+00\n";
+  const std::string changed =
+      "  0.12500E+01-0.20000E+01-0.45000E+01 0.30000E+01 0.60000E+01 0.00000E+00\n";
   for (int isign : {0, 1, 2}) {
     for (double zero : {0.0, -0.0}) {
       SCOPED_TRACE(testing::Message() << "isign " << isign << " zero " << zero);
@@ -189,8 +192,8 @@ TEST_F(otdat_file, a_spectrum_that_is_not_finite_stops_before_the_file) {
 TEST_F(otdat_file, rewrites_the_independent_run_ref02_identically) {
   // The spectra read back from the reference file, written again.
   const char* root = std::getenv("VAROD_SOURCE_DIR");
-  const std::string ref =
-      read_file(std::filesystem::path(root ? root : ".") / "tests/reference/ref02_single_far_s/grfault.axyz");
+  const std::string ref = read_file(std::filesystem::path(root ? root : ".") /
+                                    "tests/reference/ref02_single_far_s/grfault.axyz");
   const auto lines = lines_of(ref);
   const int nom = 256, nob = 2;
   ASSERT_EQ(lines.size(), size_t(5 + nob * nom));

@@ -17,18 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "model/constants.h"
+#include "random/random.h"
 #include "source/moment_rate.h"
-#include "source/random.h"
-#include "textio/units.h"
 #include "support/scratch_dir.h"
+#include "textio/units.h"
 
 namespace varod {
 namespace {
 
 namespace fs = std::filesystem;
 using lines = std::vector<std::string>;
-
-constexpr double pi = std::numbers::pi;
 
 // boore writes into the working directory: each test runs in a scratch one.
 using varod::support::scratch_dir;
@@ -148,7 +147,7 @@ struct stage {
   void run() {
     frate = std::make_unique<array3<cplx>>(mom, m.iflt.nf, 2);
     rate = std::make_unique<array3<double>>(mom, m.iflt.nf, 2);
-    boore(m, io, mom, mfl, *frate, *rate);
+    boore(m, io, *frate, *rate);
   }
 };
 
@@ -175,8 +174,8 @@ void read_reference_model(textio::units& io, model& m, const fs::path& control) 
   double fdsum = 0;
   for (int k = 1; k <= nf; ++k) {
     int i = 0;
-    io.read_list(7, {i, m.flt.disl(k), m.flt.rake(k), sdrop[k], m.flt.fc(k), m.flt.fmax(k),
-                     m.flt.pfmax(k)});
+    io.read_list(
+        7, {i, m.flt.disl(k), m.flt.rake(k), sdrop[k], m.flt.fc(k), m.flt.fmax(k), m.flt.pfmax(k)});
     fdsum += m.flt.disl(k);
   }
   const double duration = m.ntime.nt * m.time.dt;
@@ -263,21 +262,21 @@ TEST(BooreFiles, ThreeSubFaults) {
   EXPECT_EQ(m.nboore.niter, 2);
   EXPECT_EQ(m.nboore.idum, advanced(17, 3 * 2 * 33));
 
-  EXPECT_EQ(read_lines("fort.10"),
-            (lines{"", " From subroutine Boore:",
-                   "   Upper Limit Freq. for Random Phases (Hz)   2.5",
-                   "   Number of Iterrations = 2", "   Initial Random Number (1-999) = 17"}));
+  EXPECT_EQ(
+      read_lines("fort.10"),
+      (lines{"", " From subroutine Boore:", "   Upper Limit Freq. for Random Phases (Hz)   2.5",
+             "   Number of Iterrations = 2", "   Initial Random Number (1-999) = 17"}));
   lines console{"   One Example of Phase Spectra is stored in phase.csv",
                 "   Now calculating moment-rates for all the sub-faults!"};
   for (int j = 1; j <= 3; ++j) {
     console.push_back("  Fault No. = " + std::to_string(j));
     console.push_back(" Boore Envelope Function is stored in boore-env.csv");
   }
-  for (const char* l : {"", "   Two sets of the double derivatives of the normalized",
-                        "   moment rates are stored in",
-                        "   Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv",
-                        "   Two-sets of Fourier amp. of moment-rates are stored",
-                        "   in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"})
+  for (const char* l :
+       {"", "   Two sets of the double derivatives of the normalized",
+        "   moment rates are stored in", "   Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv",
+        "   Two-sets of Fourier amp. of moment-rates are stored",
+        "   in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"})
     console.push_back(l);
   EXPECT_EQ(split_lines(s.console.str()), console);
 
@@ -312,8 +311,7 @@ TEST(BooreFiles, ThreeSubFaults) {
   for (int set = 1; set <= 2; ++set) {
     const lines acc = read_lines(acc_names[set - 1]);
     ASSERT_EQ(acc.size(), 1u + 64);
-    EXPECT_EQ(acc[0],
-              "time(sec),Sub-Fault No.  1,Sub-Fault No.  2,Sub-Fault No.  3,Sub-Fault No.");
+    EXPECT_EQ(acc[0], "time(sec),Sub-Fault No.  1,Sub-Fault No.  2,Sub-Fault No.  3,Sub-Fault No.");
     EXPECT_TRUE(acc[1].starts_with("  0.0000,")) << acc[1];
     EXPECT_TRUE(acc[21].starts_with("  1.0000,")) << acc[21];
     for (int i = 1; i <= 64; ++i) {
@@ -445,8 +443,8 @@ TEST_P(reference_run, FilesConsoleAndLogMatch) {
   EXPECT_EQ(console, block(read_lines(ref / "console.txt"),
                            "   One Example of Phase Spectra is stored in phase.csv",
                            "   in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"));
-  lines log = block(read_lines(ref / "fort.10"), " From subroutine Boore:",
-                    "   Initial Random Number (1-999) =");
+  lines log = block(read_lines(ref / "fort.10"),
+                    " From subroutine Boore:", "   Initial Random Number (1-999) =");
   log.insert(log.begin(), "");
   EXPECT_EQ(read_lines("fort.10"), log);
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/constants.h"
+
 namespace varod {
 
-namespace {
-const double pi = 4 * std::atan(1.0);
-}  // namespace
+namespace {}  // namespace
 
 envelope_params envelope_of(double fc) {
   envelope_params e;
@@ -35,8 +35,8 @@ double bovn_at(const envelope_params& e, double t, double bov, int niter) {
   return std::pow(tapered, 1.0 / niter);
 }
 
-void fill_envelopes(const envelope_params& e, double dt, int nt, int niter,
-                    std::span<double> bov, std::span<double> bovn) {
+void fill_envelopes(const envelope_params& e, double dt, int nt, int niter, std::span<double> bov,
+                    std::span<double> bovn) {
   const int n = std::min<int>({nt, static_cast<int>(bov.size()), static_cast<int>(bovn.size())});
   std::fill(bov.begin(), bov.end(), 0.0);
   std::fill(bovn.begin(), bovn.end(), 0.0);

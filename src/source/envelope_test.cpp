@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "model/constants.h"
+
 namespace varod {
 namespace {
 
@@ -69,8 +71,7 @@ TEST(Envelope, SampledWindows) {
     if (i >= 16)
       EXPECT_EQ(bovn[i - 1], 0.0) << i;
     else
-      EXPECT_NEAR(bovn[i - 1],
-                  std::cbrt(bov_at(e, t) * std::cos((t - 0.2) * std::numbers::pi / 2 / 1.3)), 1e-14)
+      EXPECT_NEAR(bovn[i - 1], std::cbrt(bov_at(e, t) * std::cos((t - 0.2) * pi / 2 / 1.3)), 1e-14)
           << i;
   }
   for (int i = nt + 1; i <= 40; ++i) {

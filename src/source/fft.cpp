@@ -10,9 +10,7 @@ namespace varod {
 
 namespace {
 
-constexpr double pai = 3.141592654;  // pi to ten digits: part of the transform's definition
-
-// Twiddles exp(i theta), theta = (k * ind) * pai / kmax, of every stage kmax
+// Twiddles exp(i theta), theta = (k * ind) * pi_10_digits / kmax, of every stage kmax
 // (a power of two) and k = 0..kmax-1, at index kmax - 1 + k: the values the
 // butterflies of that stage use, formed once and kept for later transforms.
 // They do not depend on the transform length, so the table of the largest
@@ -28,7 +26,7 @@ struct twiddle_table {
     wi.resize(static_cast<std::size_t>(n) - 1);
     for (int kmax = size; kmax < n; kmax *= 2) {
       for (int k = 0; k < kmax; ++k) {
-        const double theta = static_cast<double>(k * ind) * pai / kmax;
+        const double theta = static_cast<double>(k * ind) * pi_10_digits / kmax;
         wr[static_cast<std::size_t>(kmax - 1 + k)] = std::cos(theta);
         wi[static_cast<std::size_t>(kmax - 1 + k)] = std::sin(theta);
       }
@@ -83,8 +81,8 @@ bit_reversal& bit_reversal_of(int n) {
 }  // namespace
 
 // One body per instruction set: the same IEEE operations in every clone.
-[[gnu::target_clones("default", "avx2", "avx512f")]]
-void dwvfast(int n, std::span<cplx> a, int ind) {
+[[gnu::target_clones("default", "avx2", "avx512f")]] void dwvfast(int n, std::span<cplx> a,
+                                                                  int ind) {
   if (n < 1 || (n & (n - 1)) != 0 || static_cast<std::size_t>(n) > a.size())
     throw std::invalid_argument("dwvfast: the length must be a power of two within the array");
 

@@ -13,7 +13,6 @@ namespace {
 // The transform's pi has ten digits: its results agree with the exact
 // transform, and a round trip with n times the input, to about nine digits.
 constexpr double kNineDigits = 1e-9;
-constexpr double pai = 3.141592654;
 
 std::vector<cplx> test_sequence(int n) {
   std::vector<cplx> a(static_cast<std::size_t>(n));
@@ -76,7 +75,7 @@ TEST(Dwvfast, RoundTripGivesNTimesTheInputToNineDigits) {
 // Direct O(n^2) sum of the transform with its own twiddles. Writing
 // l = sum l_t 2^t and m = sum m_s 2^s, exp(i*ind*2*pi*l*m/n) is the product over
 // the stages s = 0..log2(n)-1 in which bit log2(n)-1-s of l is set of
-//   (-1)^(m_s) * exp(i*ind*pai*(m mod 2^s)/2^s):
+//   (-1)^(m_s) * exp(i*ind*pi_10_digits*(m mod 2^s)/2^s):
 // the sign is exact and the angle uses the ten-digit constant. Long double
 // keeps the sum's own rounding far below the transform's.
 std::vector<cplx> direct_sum(const std::vector<cplx>& x, int ind, double pi_used) {
@@ -120,7 +119,7 @@ TEST(Dwvfast, MatchesTheDirectSumWithTheSameConstant) {
   for (int ind : {-1, 1}) {
     std::vector<cplx> a = x;
     dwvfast(n, a, ind);
-    EXPECT_LT(max_difference(a, direct_sum(x, ind, pai)), 1e-13 * sum) << ind;
+    EXPECT_LT(max_difference(a, direct_sum(x, ind, pi_10_digits)), 1e-13 * sum) << ind;
     // With the exact pi the same sum departs by the constant's 4e-10: the
     // comparison above would see a transform that used another pi.
     EXPECT_GT(max_difference(a, direct_sum(x, ind, 3.141592653589793)), 1e-11 * sum) << ind;
@@ -153,7 +152,7 @@ void butterfly_by_butterfly(int n, std::vector<cplx>& a, int ind) {
   for (int kmax = 1; kmax < n; kmax *= 2) {
     for (int k = 1; k <= kmax; ++k) {
       for (int i = k; i <= n; i += 2 * kmax) {
-        const double theta = static_cast<double>((k - 1) * ind) * pai / kmax;
+        const double theta = static_cast<double>((k - 1) * ind) * pi_10_digits / kmax;
         const double wr = std::cos(theta), wi = std::sin(theta);
         const cplx hi = a[i + kmax - 1];
         const cplx temp{hi.real() * wr - hi.imag() * wi, hi.real() * wi + hi.imag() * wr};

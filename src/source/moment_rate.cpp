@@ -7,17 +7,18 @@
 #include <exception>
 #include <thread>
 
-#include "model/complex_div.h"
+#include "complex_div/complex_div.h"
+#include "model/channels.h"
+#include "model/constants.h"
+#include "random/random.h"
 #include "source/diagnostics.h"
 #include "source/envelope.h"
 #include "source/fft.h"
-#include "source/random.h"
+#include "source_spectrum/source_spectrum.h"
 
 namespace varod {
 
 namespace {
-
-const double pi = 4 * std::atan(1.0);
 
 // Element i = 1..n of a work array.
 template <class T>
@@ -51,17 +52,17 @@ void series_to_spectrum(const source_grid& g, source_work& w) {
 
 }  // namespace
 
-source_work::source_work(int mom)
-    : fx(mom),
-      fx1(mom),
-      xr(mom),
-      bov(mom),
-      bovn(mom),
-      bos(mom),
-      ran(mom),
-      phsav(mom),
-      sa(mom),
-      damp(mom) {}
+source_work::source_work(int samples)
+    : fx(samples),
+      fx1(samples),
+      xr(samples),
+      bov(samples),
+      bovn(samples),
+      bos(samples),
+      ran(samples),
+      phsav(samples),
+      sa(samples),
+      damp(samples) {}
 
 void subfault_envelopes(const source_grid& g, double fc, int niter, source_work& w) {
   const source_work::envelope_key key{g.dt, fc, g.nt, g.nfast(), niter};
@@ -85,11 +86,7 @@ void target_spectrum(const source_grid& g, const subfault_spectrum& s, double fp
     for (int io = 1; io <= g.nom + 1; ++io) {
       const double om = (io - 1) * g.dom;
       const double f = om / (2 * pi);
-      const double ffc = f / s.fc;
-      const double sf = 1 / (1 + ffc * ffc);  // omega-squared source
-      const double ffmax = f / s.fmax;
-      const double p = 1 / std::sqrt(1 + std::pow(ffmax, 2 * s.pfmax));  // high cut at fmax
-      const double sa = sf * p;
+      const double sa = source_shape(f, s.fc, s.fmax, s.pfmax);
       at(w.sa, io) = sa;
       at(w.bos, io) = sa * (om * om);
       // Towards zero frequency the phase is damped towards 0.
@@ -182,17 +179,16 @@ void moment_rate_set(const source_grid& g, const subfault_spectrum& s, double fp
 // ---------------------------------------------------------------------------
 // The stage.
 
-void boore(model& m, textio::units& io, int mom, [[maybe_unused]] int mfl, array3<cplx>& frate,
-           array3<double>& rate) {
+void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate) {
   double& fphs = m.radiation.fphs;
   int& niter = m.nboore.niter;
   int& idum = m.nboore.idum;
 
-  io.skip_record(7);
-  io.skip_record(7);
-  io.read_list(7, {fphs, niter, idum});
+  io.skip_record(control_unit);
+  io.skip_record(control_unit);
+  io.read_list(control_unit, {fphs, niter, idum});
   write_boore_log(io, fphs, niter, idum);
-  if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(7), idum);
+  if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(control_unit), idum);
 
   const source_grid g{m.ntime.nt, m.time.dt, m.freq.dom, m.freq.nom};
   const int nf = m.iflt.nf;

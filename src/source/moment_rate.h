@@ -15,8 +15,7 @@ namespace varod {
 // Stops the run (textio::stop_run, after a message on the console and the
 // log) on a phase seed at the generator's degenerate state and on a
 // sub-fault whose window holds no sample.
-void boore(model& m, textio::units& io, int mom, int mfl, array3<cplx>& frate,
-           array3<double>& rate);
+void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate);
 
 // ---------------------------------------------------------------------------
 // Numerical core: one set of one sub-fault, without files.
@@ -45,7 +44,7 @@ struct subfault_spectrum {
 // Work arrays, sized once by the sample limit mom; element i-1 holds index
 // (sample or frequency) i.
 struct source_work {
-  explicit source_work(int mom);
+  explicit source_work(int samples);
   std::vector<cplx> fx;       // the spectrum or series being transformed
   std::vector<cplx> fx1;      // target spectrum with the initial random phases of the set
   std::vector<double> xr;     // the current time series
@@ -87,8 +86,8 @@ bool window_holds_sample(const source_grid& g, int niter, const source_work& w);
 // Target spectrum and random phases of one set, indices k = 1..nom+1: bos,
 // fx = fx1 = -om^2*sa*exp(-i*ran), ran and phsav. One ran0 draw per index, in
 // ascending order; below fphs the phase is damped by sin(pi/2*f/fphs)^4.
-void target_spectrum(const source_grid& g, const subfault_spectrum& s, double fphs,
-                     int& idum, source_work& w);
+void target_spectrum(const source_grid& g, const subfault_spectrum& s, double fphs, int& idum,
+                     source_work& w);
 
 // Gives every bin k = 1..nom+1 of fx the modulus of fx1(k), keeping its
 // phase; a bin of modulus exactly zero takes fx1(k) whole.

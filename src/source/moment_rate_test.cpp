@@ -8,13 +8,13 @@
 #include <numbers>
 #include <vector>
 
+#include "model/constants.h"
+#include "random/random.h"
 #include "source/envelope.h"
-#include "source/random.h"
 
 namespace varod {
 namespace {
 
-constexpr double pi = std::numbers::pi;
 // The transform's pi has ten digits: results built through it agree with
 // direct sums using the exact pi to about nine digits.
 constexpr double kNineDigits = 1e-9;
@@ -253,8 +253,8 @@ TEST(MomentRateSet, WithoutIterationsTheFirstWindowedSeriesIsNormalised) {
     double sbos = 0;
     for (int k = 1; k <= nom + 1; ++k) {
       const double f = (k - 1) * g.dom / (2 * pi), om = (k - 1) * g.dom;
-      const double sa = 1 / (1 + (f / s.fc) * (f / s.fc)) /
-                        std::sqrt(1 + std::pow(f / s.fmax, 2 * s.pfmax));
+      const double sa =
+          1 / (1 + (f / s.fc) * (f / s.fc)) / std::sqrt(1 + std::pow(f / s.fmax, 2 * s.pfmax));
       double ran = 2 * pi * (ran0(probe) - 0.5);
       if (f < fphs) ran *= std::pow(std::sin(pi / 2 * f / fphs), 4);
       tgt[k - 1] = -sa * om * om * std::exp(cplx(0, -ran));
@@ -277,8 +277,7 @@ TEST(MomentRateSet, WithoutIterationsTheFirstWindowedSeriesIsNormalised) {
     for (int i = 0; i < n; ++i)
       expected[i] = sratio * (xr[i].real() - mean) + (1 - sratio) * nyq * (i % 2 ? -1 : 1);
     const double scale = max_abs(expected);
-    for (int i = 1; i <= n; ++i)
-      ASSERT_NEAR(a.r(i, 1, set), expected[i - 1], 1e-8 * scale) << i;
+    for (int i = 1; i <= n; ++i) ASSERT_NEAR(a.r(i, 1, set), expected[i - 1], 1e-8 * scale) << i;
   }
 }
 

@@ -27,9 +27,6 @@ namespace varod::textio {
 namespace {
 
 constexpr int unit_count = 100;  // units 0 to 99
-constexpr int error_unit = 0;
-constexpr int keyboard_unit = 5;
-constexpr int console_unit = 6;
 constexpr std::size_t output_buffer = std::size_t{1} << 20;
 constexpr std::size_t record_shown = 200;  // characters of a record in the report
 

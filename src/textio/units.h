@@ -32,6 +32,11 @@
 
 namespace varod::textio {
 
+// The preconnected units.
+inline constexpr int error_unit = 0;
+inline constexpr int keyboard_unit = 5;
+inline constexpr int console_unit = 6;
+
 enum class open_status {
   unknown,  // for output: the file is written under a temporary name in the
             // same directory and replaces the named file when it is closed,

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <complex>
 
-#include "model/complex_div.h"
+#include "complex_div/complex_div.h"
 
 namespace varod {
 
