@@ -100,7 +100,7 @@ class scanner {
 
  private:
   [[noreturn]] void fail_end(const char* what) const {
-    throw control_error(name_ + ": the file ends before " + what);
+    throw control_error(name_ + ": the file ends before the end of " + what);
   }
 
   long repeat_count(const std::string& r, const char* what) const {

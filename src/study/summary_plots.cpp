@@ -27,7 +27,7 @@ constexpr int kScenarioColours = 6;
 struct rgb {
   int r, g, b;
 };
-constexpr rgb kPalette[] = {{255, 255, 255}, {0, 0, 0},    {215, 215, 215}, {190, 190, 190},
+constexpr rgb kPalette[] = {{255, 255, 255}, {0, 0, 0},    {215, 215, 215}, {150, 150, 150},
                             {178, 207, 235}, {0, 90, 200}, {213, 94, 0},    {0, 90, 200},
                             {0, 150, 110},   {204, 121, 167}, {230, 159, 0}, {86, 180, 233},
                             {100, 100, 100}};
@@ -157,7 +157,7 @@ void legend(const std::vector<legend_entry>& entries, int position, double x, do
   std::vector<const char*> text(n), symbols(n);
   std::vector<int> opts(n), colours(n), styles(n), text_colours(n, kBlack), symbol_numbers(n, 1);
   std::vector<int> box_patterns(n, 0);
-  std::vector<double> widths(n), symbol_scales(n, 1.0), box_scales(n, 0.8), box_widths(n, 1.0);
+  std::vector<double> widths(n), symbol_scales(n, 0.6), box_scales(n, 0.8), box_widths(n, 1.0);
   for (std::size_t i = 0; i < n; ++i) {
     const legend_entry& e = entries[i];
     text[i] = e.text.c_str();
@@ -226,8 +226,11 @@ void plot_station_psa(const std::filesystem::path& png, const study_plan& plan, 
     x1 += 0.3;
   }
 
-  const double top = 1.0 - 110.0 / (180.0 + 520.0 * static_cast<double>(nsc));
-  const double height = (top - 0.02) / static_cast<double>(nsc);
+  // Panels of 520 pixels below a title of 120, each with 70 pixels for its
+  // axis labels below and 30 for its title above.
+  const double page = 180.0 + 520.0 * static_cast<double>(nsc);
+  const double top = 1.0 - 120.0 / page;
+  const double height = 520.0 / page;
   for (std::size_t k = 0; k < nsc; ++k) {
     const station_summary& st = s.scenarios[k].stations[station];
     // Realisation curves: the values of each realisation over the periods.
@@ -260,8 +263,8 @@ void plot_station_psa(const std::filesystem::path& png, const study_plan& plan, 
     double y0 = 0, y1 = 0;
     y.decades(y0, y1);
 
-    const double vy1 = top - static_cast<double>(k) * height - 0.035;
-    const double vy0 = vy1 - height + 0.075;
+    const double vy1 = top - static_cast<double>(k) * height - 30.0 / page;
+    const double vy0 = top - static_cast<double>(k + 1) * height + 70.0 / page;
     plvpor(0.09, 0.97, vy0, vy1);
     plwind(x0, x1, y0, y1);
     std::string title = "Scenario " + s.scenarios[k].name + ": " + std::to_string(curves.size()) + " realisation" +
@@ -293,7 +296,8 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan, con
   const std::size_t psa1 = one_second_measure(s);
   std::vector<std::size_t> shown = {0, 1};
   if (psa1 != 0) shown.push_back(psa1);
-  const picture pic(png, 520 * static_cast<int>(shown.size()) + 60, 640);
+  const int panel_width = 600;
+  const picture pic(png, panel_width * static_cast<int>(shown.size()), 700);
   const scenario_summary& sc0 = s.scenarios.front();
   page_title("Intensity against Joyner-Boore distance",
              fmt("Mw %.2f, %s faulting; BSSA14 at Vs30 %g m/s; ", sc0.mw, faulting_name(sc0.mechanism),
@@ -339,7 +343,10 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan, con
     }
     double y0 = 0, y1 = 0;
     y.decades(y0, y1);
-    plvpor(static_cast<double>(p) * w + 0.075 * w * 1.2, static_cast<double>(p + 1) * w - 0.02, 0.11, 0.84);
+    y0 -= 0.7;  // room for the legend below the weakest station
+    // 130 pixels left of each panel for its axis labels, 30 to the right.
+    const double px = 1.0 / (panel_width * static_cast<double>(shown.size()));
+    plvpor(static_cast<double>(p) * w + 130 * px, static_cast<double>(p + 1) * w - 30 * px, 0.11, 0.83);
     plwind(x0, x1, y0, y1);
     if (mm.size() == rr.size()) {
       line(rr, mm, kModel, 1, 2.5);
@@ -361,16 +368,19 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan, con
       }
       plcol0(colour);
       plwidth(1.0);
+      plssym(0.0, 0.6);
       if (!x.empty()) {
         plerry(static_cast<int>(x.size()), x.data(), ylo.data(), yhi.data());
-        plstring(static_cast<int>(x.size()), x.data(), ym.data(), "#(840)");
+        plpoin(static_cast<int>(x.size()), x.data(), ym.data(), 4);
       }
-      entries.push_back({s.scenarios[k].name + " (geometric mean, +-1 sigma)", colour, 1, 1.0, "#(840)"});
+      plssym(0.0, 1.0);
+      entries.push_back({s.scenarios[k].name + ": geometric mean +-1 sigma", colour, 1, 1.0, "#(840)"});
     }
     const std::string label = me.name == "PSA" ? fmt("PSA(%g s) (g)", me.period) : me.name + " (" + me.unit + ")";
-    frame(x0, x1, y0, y1, "Rjb (km; 0 drawn at 0.5)", label.c_str(), label);
+    frame(x0, x1, y0, y1, "Rjb (km; 0 drawn at 0.5)", label.c_str(), "");
     entries.push_back({"BSSA14 median", kModel, 1, 2.5});
     entries.push_back({"BSSA14 +-1 sigma", kModel, 2, 1.2});
+    // Near stations are strong and far ones weak: the lower left is free.
     legend(entries, PL_POSITION_INSIDE | PL_POSITION_LEFT | PL_POSITION_BOTTOM, 0.02, 0.03);
   }
 }
