@@ -31,12 +31,17 @@ void check_waves_finite(const model& m, textio::units& io, const control_records
   if (w.n != 0) reject_infinite_wave(io, records.point(w.n), w.n, w.k, w.f, w.r);
 }
 
-int run(model& m, large_arrays& a, textio::units& io, synthesis_path path) {
+int run(model& m, large_arrays& a, textio::units& io, const run_options& options) {
+  const bool diagnostics = !options.results_only;
   try {
     banner(io);
-    const control_records records = indat(m, io, a.frate, a.rate, boore);
+    const source_stage source = [diagnostics](model& m, textio::units& io, array3<cplx>& frate,
+                                              array3<double>& rate) {
+      boore(m, io, frate, rate, diagnostics);
+    };
+    const control_records records = indat(m, io, a.frate, a.rate, source, diagnostics);
     check_waves_finite(m, io, records);
-    hkqvw(m, io, a.frate, a.gx, a.gy, a.gz, path);
+    hkqvw(m, io, a.frate, a.gx, a.gy, a.gz, {options.path, !options.quiet});
     otdat(m, io, a.gx, a.gy, a.gz);
     io.write_list(textio::console_unit, {});
     io.write_list(textio::console_unit, {"Use FFT program \"kvelplot\" to plot waveforms"});

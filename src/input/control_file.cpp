@@ -40,7 +40,7 @@ void skip(textio::units& io, int n) {
 }  // namespace
 
 control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate,
-                      source_stage stochastic_source) {
+                      const source_stage& stochastic_source, bool diagnostics) {
   io.write_list(textio::console_unit, {});
   io.write_list(textio::console_unit, {"Enter File name for tavra2x-in.csv"});
   const std::string infile = io.read_text(textio::keyboard_unit, "(A)");
@@ -187,7 +187,7 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
   if (!std::isfinite(static_cast<double>(m.freq.nom) * m.freq.dom * f.tlc)) {
     reject_value(io, rec_ff, "TLc", f.tlc, " is too large: om*TLc overflows !!!!!!");
   }
-  write_f_function(m, io);
+  write_f_function(m, io, diagnostics);
 
   skip(io, 2);
   io.read_list(control_unit, {c.igreen});

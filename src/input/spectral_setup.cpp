@@ -97,10 +97,11 @@ void log_transient_corners(const model& m, textio::units& io) {
   io.write_formatted(log_unit, f, {m.radiation.ftr1, m.radiation.ftr2});
 }
 
-void write_f_function(const model& m, textio::units& io) {
+void write_f_function(const model& m, textio::units& io, bool diagnostics) {
   static const format f1(R"f((/," Choice of F-function and TLc (s)",I5,F8.2))f");
   static const format row(R"f((F12.4,",",E12.4))f");
   io.write_formatted(log_unit, f1, {m.iflt.iffun, m.flt.tlc});
+  if (!diagnostics) return;
   io.write_list(textio::console_unit, {"  F-function (No.1) is stored in F-func.csv"});
 
   io.open(phase_unit, "F-func.csv");

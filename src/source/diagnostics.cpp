@@ -33,37 +33,43 @@ void write_boore_log(textio::units& io, double fphs, int niter, int idum) {
   io.write_list(log_unit, {"  Initial Random Number (1-999) =", idum});
 }
 
-void open_phase_file(textio::units& io) {
+void announce_phase_file(textio::units& io) {
   // The console names the file differently from the name it is created under.
   io.write_list(textio::console_unit, {"  One Example of Phase Spectra is stored in phase.csv"});
-  io.open(phase_unit, "Source(No.1)-phase.csv");
-  io.write_list(phase_unit, {"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"});
+}
+
+void announce_moment_rates(textio::units& io) {
   io.write_list(textio::console_unit, {"  Now calculating moment-rates for all the sub-faults!"});
 }
 
-void write_phase_rows(textio::units& io, const source_grid& g, std::span<const double> ran,
+void write_phase_file(textio::units& io, const source_grid& g, std::span<const double> ran,
                       std::span<const double> phsav) {
-  for (int k = 1; k <= g.nom + 1; ++k) {
+  io.open(phase_unit, "Source(No.1)-phase.csv");
+  io.write_list(phase_unit, {"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"});
+  const int rows = ran.empty() ? 0 : g.nom + 1;
+  for (int k = 1; k <= rows; ++k) {
     const double p = phsav[static_cast<std::size_t>(k - 1)];
     io.write_list(phase_unit,
                   {frequency(g, k), ",", ran[static_cast<std::size_t>(k - 1)], ",", p, ",", -p});
   }
+  io.close(phase_unit);
 }
 
-void close_phase_file(textio::units& io) { io.close(phase_unit); }
-
-void write_subfault_progress(textio::units& io, int j) {
+void write_subfault_progress(textio::units& io, int j, bool diagnostics) {
   io.write_list(textio::console_unit, {" Fault No. =", j});
+  if (diagnostics) {
+    io.write_list(textio::console_unit, {"Boore Envelope Function is stored in boore-env.csv"});
+  }
 }
 
-void write_envelope_file(textio::units& io, const source_grid& g, const source_work& w) {
+void write_envelope_file(textio::units& io, const source_grid& g, std::span<const double> bov,
+                         std::span<const double> bovn) {
   static const textio::format row(R"f((F12.4,",",E12.4,",",E12.4,","))f");
-  io.write_list(textio::console_unit, {"Boore Envelope Function is stored in boore-env.csv"});
   io.open(envelope_unit, "boore-env.csv");
   io.write_list(envelope_unit, {"time,", "boore,", "envelope"});
   for (int i = 2; i <= g.nt; ++i) {
     const auto s = static_cast<std::size_t>(i - 1);
-    io.write_formatted(envelope_unit, row, {(i - 1) * g.dt, w.bov[s], w.bovn[s]});
+    io.write_formatted(envelope_unit, row, {(i - 1) * g.dt, bov[s], bovn[s]});
   }
   io.close(envelope_unit);
 }
