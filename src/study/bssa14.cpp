@@ -51,11 +51,12 @@ std::vector<coefficients> parse_table() {
       if (r.ec != std::errc()) throw std::logic_error("BSSA14 table: bad number " + s);
       return x;
     };
-    rows.push_back({v("period"), v("e_0"),   v("e_1"),    v("e_2"),    v("e_3"),   v("e_4"),   v("e_5"),
-                    v("e_6"),    v("M_h"),   v("c_1"),    v("c_2"),    v("c_3"),   v("M_ref"), v("R_ref"),
-                    v("h"),      v("c"),     v("V_c"),    v("V_ref"),  v("f_1"),   v("f_3"),   v("f_4"),
-                    v("f_5"),    v("R_1"),   v("R_2"),    v("dphi_R"), v("dphi_V"), v("V_1"),  v("V_2"),
-                    v("phi_1"),  v("phi_2"), v("tau_1"),  v("tau_2")});
+    rows.push_back({v("period"), v("e_0"),    v("e_1"), v("e_2"), v("e_3"),   v("e_4"),
+                    v("e_5"),    v("e_6"),    v("M_h"), v("c_1"), v("c_2"),   v("c_3"),
+                    v("M_ref"),  v("R_ref"),  v("h"),   v("c"),   v("V_c"),   v("V_ref"),
+                    v("f_1"),    v("f_3"),    v("f_4"), v("f_5"), v("R_1"),   v("R_2"),
+                    v("dphi_R"), v("dphi_V"), v("V_1"), v("V_2"), v("phi_1"), v("phi_2"),
+                    v("tau_1"),  v("tau_2")});
   }
   return rows;
 }
@@ -81,14 +82,16 @@ double ln_rock(const coefficients& c, const gmm_site& s) {
   const double dm = s.magnitude - c.mh;
   fe += s.magnitude <= c.mh ? c.e4 * dm + c.e5 * dm * dm : c.e6 * dm;
   const double r = std::sqrt(s.rjb_km * s.rjb_km + c.h * c.h);
-  const double fp = (c.c1 + c.c2 * (s.magnitude - c.mref)) * std::log(r / c.rref) + c.c3 * (r - c.rref);
+  const double fp =
+      (c.c1 + c.c2 * (s.magnitude - c.mref)) * std::log(r / c.rref) + c.c3 * (r - c.rref);
   return fe + fp;
 }
 
 gmm_value at_table_period(const coefficients& c, const gmm_site& s) {
   const double pga_rock = std::exp(ln_rock(row(kPga), s));
   const double f_lin = c.c * std::log(std::min(s.vs30, c.vc) / c.vref);
-  const double f2 = c.f4 * (std::exp(c.f5 * (std::min(s.vs30, 760.0) - 360.0)) - std::exp(c.f5 * (760.0 - 360.0)));
+  const double f2 = c.f4 * (std::exp(c.f5 * (std::min(s.vs30, 760.0) - 360.0)) -
+                            std::exp(c.f5 * (760.0 - 360.0)));
   const double f_nl = c.f1 + f2 * std::log((pga_rock + c.f3) / c.f3);
 
   // Between-event tau and within-event phi; both step linearly from M 4.5 to 5.5.

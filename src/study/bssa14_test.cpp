@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/files.h"
+
 namespace varod::study {
 namespace {
 
@@ -22,12 +24,14 @@ double relative(double a, double b) { return std::fabs(a / b - 1.0); }
 // c3 -0.008088, Mref 4.5, Rref 1, h 4.5, c -0.6, Vc 1500, Vref 760, f1 0,
 // f3 0.1, f4 -0.15, f5 -0.00701): M 4, normal faulting, Rjb 20 km, Vs30 400 m/s.
 TEST(Bssa14, OneCaseWorkedThroughTheEquations) {
-  const double fe = 0.2459 + 1.431 * (4.0 - 5.5) + 0.05053 * (4.0 - 5.5) * (4.0 - 5.5);  // -1.7869075
-  const double r = std::sqrt(20.0 * 20.0 + 4.5 * 4.5);                                   // 20.5 km
+  const double fe =
+      0.2459 + 1.431 * (4.0 - 5.5) + 0.05053 * (4.0 - 5.5) * (4.0 - 5.5);  // -1.7869075
+  const double r = std::sqrt(20.0 * 20.0 + 4.5 * 4.5);                     // 20.5 km
   const double fp = (-1.134 + 0.1917 * (4.0 - 4.5)) * std::log(r / 1.0) - 0.008088 * (r - 1.0);
   const double pga_rock = std::exp(fe + fp);  // 0.00348498 g
   const double f_lin = -0.6 * std::log(400.0 / 760.0);
-  const double f2 = -0.15 * (std::exp(-0.00701 * (400.0 - 360.0)) - std::exp(-0.00701 * (760.0 - 360.0)));
+  const double f2 =
+      -0.15 * (std::exp(-0.00701 * (400.0 - 360.0)) - std::exp(-0.00701 * (760.0 - 360.0)));
   const double f_nl = 0.0 + f2 * std::log((pga_rock + 0.1) / 0.1);
   const double by_hand = std::exp(fe + fp + f_lin + f_nl);
   EXPECT_NEAR(by_hand, 0.00510389405, 1e-11);
@@ -97,9 +101,7 @@ TEST(Bssa14, SmallEarthquakesOnSoftAndHardSites) {
 
 // The medians of the model's own verification tables (tests/study).
 TEST(Bssa14, PublishedCheckValues) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  std::ifstream in(std::filesystem::path(root) / "tests" / "study" / "bssa14-check-values.csv");
+  std::ifstream in(support::source_tree() / "tests" / "study" / "bssa14-check-values.csv");
   ASSERT_TRUE(in);
   std::string line;
   int checked = 0;
@@ -123,7 +125,8 @@ TEST(Bssa14, PeriodsBetweenTheTablesAreInterpolatedInLogPeriod) {
   const double a = bssa14(0.2, site)->median;
   const double b = bssa14(0.22, site)->median;
   const double w = std::log(0.21 / 0.2) / std::log(0.22 / 0.2);
-  EXPECT_LT(relative(bssa14(0.21, site)->median, std::exp(std::log(a) + w * std::log(b / a))), 1e-12);
+  EXPECT_LT(relative(bssa14(0.21, site)->median, std::exp(std::log(a) + w * std::log(b / a))),
+            1e-12);
   EXPECT_FALSE(bssa14(0.005, site));
   EXPECT_FALSE(bssa14(12.0, site));
   EXPECT_TRUE(bssa14(0.01, site));
@@ -135,11 +138,12 @@ TEST(Bssa14, StyleOfFaultingFromTheRake) {
   const struct {
     double rake;
     faulting f;
-  } cases[] = {{-90, faulting::normal},     {-31, faulting::normal},     {-30, faulting::strike_slip},
-               {0, faulting::strike_slip},  {30, faulting::strike_slip}, {31, faulting::reverse},
-               {90, faulting::reverse},     {149, faulting::reverse},    {150, faulting::strike_slip},
-               {180, faulting::strike_slip}, {-149, faulting::normal},   {-150, faulting::strike_slip},
-               {270, faulting::normal},     {-270, faulting::reverse}};
+  } cases[] = {
+      {-90, faulting::normal},      {-31, faulting::normal},     {-30, faulting::strike_slip},
+      {0, faulting::strike_slip},   {30, faulting::strike_slip}, {31, faulting::reverse},
+      {90, faulting::reverse},      {149, faulting::reverse},    {150, faulting::strike_slip},
+      {180, faulting::strike_slip}, {-149, faulting::normal},    {-150, faulting::strike_slip},
+      {270, faulting::normal},      {-270, faulting::reverse}};
   for (const auto& c : cases) EXPECT_EQ(faulting_of_rake(c.rake), c.f) << c.rake;
 }
 

@@ -19,7 +19,8 @@ void swap_folder(const std::filesystem::path& fresh, const std::filesystem::path
   std::error_code ec;
   std::filesystem::path old;
   if (std::filesystem::exists(folder, ec)) {
-    old = folder.parent_path() / (".old-" + folder.filename().string() + "-" + fresh.filename().string());
+    old = folder.parent_path() /
+          (".old-" + folder.filename().string() + "-" + fresh.filename().string());
     std::filesystem::rename(folder, old, ec);
     if (ec) throw io_error(folder.string() + ": cannot be replaced: " + ec.message());
   }
@@ -32,22 +33,26 @@ void swap_folder(const std::filesystem::path& fresh, const std::filesystem::path
   if (!old.empty()) std::filesystem::remove_all(old, ec);
 }
 
-void write_picture(const std::filesystem::path& png, const std::function<void(const std::filesystem::path&)>& draw) {
+void write_picture(const std::filesystem::path& png,
+                   const std::function<void(const std::filesystem::path&)>& draw) {
   draw(png);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(png, ec) || std::filesystem::file_size(png, ec) == 0 || ec) {
+  if (!std::filesystem::is_regular_file(png, ec) || std::filesystem::file_size(png, ec) == 0 ||
+      ec) {
     throw io_error(png.string() + ": PLplot wrote no picture");
   }
 }
 
 }  // namespace
 
-collect_report collect_study(const study_plan& plan, bool allow_missing, std::ostream& out, std::ostream& err,
-                             const measure_function& measure, const std::string& study_version) {
+collect_report collect_study(const study_plan& plan, bool allow_missing, std::ostream& out,
+                             std::ostream& err, const measure_function& measure,
+                             const std::string& study_version) {
   collect_report report;
   std::vector<std::optional<run_measures>> per_run(plan.runs.size());
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
-    if (read_run_status(run_folder(plan, plan.runs[k])).state != run_state::done) report.missing.push_back(k);
+    if (read_run_status(run_folder(plan, plan.runs[k])).state != run_state::done)
+      report.missing.push_back(k);
   }
   report.complete = report.missing.empty();
   if (!report.missing.empty()) {
@@ -56,18 +61,21 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
       const run_spec& r = plan.runs[k];
       const run_status s = read_run_status(run_folder(plan, r));
       err << "  " << r.id << ": " << state_name(s.state);
-      if (s.state == run_state::failed) err << " (status " << s.exit_status << ": " << s.message << ")";
+      if (s.state == run_state::failed)
+        err << " (status " << s.exit_status << ": " << s.message << ")";
       err << "; stations " << plan.stations[r.first_station].name << " to "
           << plan.stations[r.end_station - 1].name << " of realisation " << r.realisation << "\n";
     }
     if (!allow_missing) {
-      err << "nothing collected: run them (varod-study run), or give --allow-missing to collect the "
+      err << "nothing collected: run them (varod-study run), or give --allow-missing to collect "
+             "the "
              "rest, leaving them out\n";
       return report;
     }
   }
   if (!png_available()) {
-    throw io_error("PLplot has no PNG driver (pngcairo); on Debian: apt-get install plplot-driver-cairo");
+    throw io_error(
+        "PLplot has no PNG driver (pngcairo); on Debian: apt-get install plplot-driver-cairo");
   }
 
   std::size_t missing = 0;
@@ -102,12 +110,14 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
       write_picture(dir / ("psa-" + plan.stations[i].name + ".png"),
                     [&](const std::filesystem::path& p) { plot_station_psa(p, plan, s, i); });
     }
-    write_picture(dir / "distance.png", [&](const std::filesystem::path& p) { plot_distance(p, plan, s); });
+    write_picture(dir / "distance.png",
+                  [&](const std::filesystem::path& p) { plot_distance(p, plan, s); });
     facts.pictures.push_back("distance.png");
     write_file_atomically(dir / "README.md", summary_readme(plan, s, facts));
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                          std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                 std::filesystem::perms::others_exec);
     swap_folder(dir, plan.spec.folder / "summary");
   } catch (...) {
     std::error_code ec;
@@ -116,9 +126,9 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
   }
   report.written = true;
   const std::filesystem::path summary = plan.spec.folder / "summary";
-  out << "collected " << s.complete << " of " << plan.runs.size() << " runs (" << plan.stations.size()
-      << " stations, " << plan.spec.scenarios.size() << " scenario" << (plan.spec.scenarios.size() == 1 ? "" : "s")
-      << ") into " << summary.string() << "\n"
+  out << "collected " << s.complete << " of " << plan.runs.size() << " runs ("
+      << plan.stations.size() << " stations, " << plan.spec.scenarios.size() << " scenario"
+      << (plan.spec.scenarios.size() == 1 ? "" : "s") << ") into " << summary.string() << "\n"
       << "  tables:   stations.csv, psa.csv, values.csv\n"
       << "  pictures: psa-STATION.png (" << plan.stations.size() << "), distance.png\n"
       << "  README.md says what each holds\n";

@@ -25,8 +25,8 @@ struct collect_report {
 // unless `allow_missing`, nothing is written. `measure` computes a run's
 // measures (measure_run for the program). Throws io_error when a file cannot
 // be written, std::runtime_error when a run's files cannot be used.
-collect_report collect_study(const study_plan& plan, bool allow_missing, std::ostream& out, std::ostream& err,
-                             const measure_function& measure = measure_run,
+collect_report collect_study(const study_plan& plan, bool allow_missing, std::ostream& out,
+                             std::ostream& err, const measure_function& measure = measure_run,
                              const std::string& study_version = "varod-study");
 
 }  // namespace varod::study

@@ -217,7 +217,8 @@ control_template scan_control_file(const std::string& text, const std::string& n
   v.nw = integer_item(t.fault_size, 3);
   const long nf = static_cast<long>(v.nl) * v.nw;
   if (v.nl < 1 || v.nw < 1 || nf > 203) {
-    s.fail(t.fault_size.last_line, "nl = " + std::to_string(v.nl) + ", nw = " + std::to_string(v.nw) +
+    s.fail(t.fault_size.last_line, "nl = " + std::to_string(v.nl) +
+                                       ", nw = " + std::to_string(v.nw) +
                                        ": the number of sub-faults nl*nw must be 1 to 203");
   }
   s.skip("the rupture record");
@@ -234,7 +235,8 @@ control_template scan_control_file(const std::string& text, const std::string& n
   s.skip("the sub-fault rows");
   // A null keeps the value of the same sub-fault before, which is 0.
   for (long k = 0; k < nf; ++k) {
-    t.subfaults.push_back(s.read("idddddd", "a sub-fault row (No., slip, rake, stress drop, fc, fmax, pfmax)"));
+    t.subfaults.push_back(
+        s.read("idddddd", "a sub-fault row (No., slip, rake, stress drop, fc, fmax, pfmax)"));
     v.disl.push_back(real_item(t.subfaults.back(), 1));
     v.rake.push_back(real_item(t.subfaults.back(), 2));
     v.sdrop.push_back(real_item(t.subfaults.back(), 3));
@@ -262,7 +264,8 @@ control_template scan_control_file(const std::string& text, const std::string& n
   v.nob = integer_item(t.point_count, 0);
   if (v.nob < 0) s.fail(t.point_count.last_line, "the number of observation points is negative");
   s.skip("the observation points");
-  for (int n = 0; n < v.nob; ++n) t.points.push_back(s.read("iddd", "an observation point (No., x, y, z)"));
+  for (int n = 0; n < v.nob; ++n)
+    t.points.push_back(s.read("iddd", "an observation point (No., x, y, z)"));
   return t;
 }
 

@@ -39,22 +39,22 @@ struct control_read {
 // and medium (for the moment magnitude and the surface projection of the
 // fault) and the options a scenario may change. A null value reads as 0.
 struct base_values {
-  double rho = 0, vs = 0;                           // g/cm3, m/s
-  double slength = 0, dwidth = 0;                   // m
-  int nl = 0, nw = 0;                               // sub-faults along strike and dip
-  double strike = 0, dip = 0;                       // degrees
-  double vr = 0;                                    // m/s
-  std::array<double, 3> hypocentre{};               // m
-  std::array<double, 3> origin{};                   // fault origin, m
-  std::vector<double> disl, rake, sdrop;            // per sub-fault: m, degrees, bar
-  double fphs = 0;                                  // Hz
+  double rho = 0, vs = 0;                 // g/cm3, m/s
+  double slength = 0, dwidth = 0;         // m
+  int nl = 0, nw = 0;                     // sub-faults along strike and dip
+  double strike = 0, dip = 0;             // degrees
+  double vr = 0;                          // m/s
+  std::array<double, 3> hypocentre{};     // m
+  std::array<double, 3> origin{};         // fault origin, m
+  std::vector<double> disl, rake, sdrop;  // per sub-fault: m, degrees, bar
+  double fphs = 0;                        // Hz
   int niter = 0;
-  int nob = 0;                                      // observation points of the base file
+  int nob = 0;  // observation points of the base file
 };
 
 struct control_template {
-  std::string name;                 // the file's name, for messages
-  std::vector<std::string> lines;   // without line ends
+  std::string name;                // the file's name, for messages
+  std::vector<std::string> lines;  // without line ends
   control_read medium, fault_size, rupture, hypocentre, origin;
   std::vector<control_read> subfaults;
   control_read source_options, point_count;

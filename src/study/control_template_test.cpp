@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "support/files.h"
+
 namespace varod::study {
 namespace {
 
@@ -15,50 +17,50 @@ namespace {
 // leaves behind: blank separators, a record over two lines, a comment column,
 // nulls, a repeat count, a slash, a carriage return, a line after the points.
 constexpr const char* kOdd =
-    "odd but valid\n"                        // 1
-    "dt, nt\n"                               // 2
-    "0.01 512\n"                             // 3
-    "tmin\n"                                 // 4
-    "0.02\n"                                 // 5
-    "medium\n"                               // 6
-    "rho ...\n"                              // 7
-    "2.7,6000,150,0.6,3460,100,0.7\n"        // 8
-    "fault\n"                                // 9
-    "L, W, nl, nw\n"                         // 10
-    "3000 1000\n"                            // 11: the record goes on
-    "3,1\n"                                  // 12
-    "rupture\n"                              // 13
-    "0.5,0,30,2800,0.1,123,the seed\r\n"     // 14
-    "hypocentre\n"                           // 15
-    "1000,,5000\n"                           // 16
-    "origin\n"                               // 17
-    "0,0,5000/ ignored\n"                    // 18
-    "sub-faults\n"                           // 19
-    "1,0.4,80,30,1,8,4\n"                    // 20
-    "2,0.4,80,2*30,8,\n"                     // 21: pfmax on line 22 is a null
-    ",\n"                                    // 22
-    "3,0.4,80,,1.5,8,4\n"                    // 23
-    "boore\n"                                // 24
-    "fphs, niter, seed\n"                    // 25
-    "1.0 2 517\n"                            // 26
-    "radiation\n"                            // 27
-    "ftr1, ftr2\n"                           // 28
-    "1,3\n"                                  // 29
-    "F-function\n"                           // 30
-    "form, TLc\n"                            // 31
-    "1,0.3\n"                                // 32
-    "Green\n"                                // 33
-    "choice\n"                               // 34
-    "0\n"                                    // 35
-    "sign\n"                                 // 36
-    "1 or 0\n"                               // 37
-    "1\n"                                    // 38
-    "points\n"                               // 39
-    "count\n"                                // 40
-    "1\n"                                    // 41
-    "No., X, Y, Z\n"                         // 42
-    "1,100,200,0\n"                          // 43
-    "a line after the points\n";             // 44
+    "odd but valid\n"                     // 1
+    "dt, nt\n"                            // 2
+    "0.01 512\n"                          // 3
+    "tmin\n"                              // 4
+    "0.02\n"                              // 5
+    "medium\n"                            // 6
+    "rho ...\n"                           // 7
+    "2.7,6000,150,0.6,3460,100,0.7\n"     // 8
+    "fault\n"                             // 9
+    "L, W, nl, nw\n"                      // 10
+    "3000 1000\n"                         // 11: the record goes on
+    "3,1\n"                               // 12
+    "rupture\n"                           // 13
+    "0.5,0,30,2800,0.1,123,the seed\r\n"  // 14
+    "hypocentre\n"                        // 15
+    "1000,,5000\n"                        // 16
+    "origin\n"                            // 17
+    "0,0,5000/ ignored\n"                 // 18
+    "sub-faults\n"                        // 19
+    "1,0.4,80,30,1,8,4\n"                 // 20
+    "2,0.4,80,2*30,8,\n"                  // 21: pfmax on line 22 is a null
+    ",\n"                                 // 22
+    "3,0.4,80,,1.5,8,4\n"                 // 23
+    "boore\n"                             // 24
+    "fphs, niter, seed\n"                 // 25
+    "1.0 2 517\n"                         // 26
+    "radiation\n"                         // 27
+    "ftr1, ftr2\n"                        // 28
+    "1,3\n"                               // 29
+    "F-function\n"                        // 30
+    "form, TLc\n"                         // 31
+    "1,0.3\n"                             // 32
+    "Green\n"                             // 33
+    "choice\n"                            // 34
+    "0\n"                                 // 35
+    "sign\n"                              // 36
+    "1 or 0\n"                            // 37
+    "1\n"                                 // 38
+    "points\n"                            // 39
+    "count\n"                             // 40
+    "1\n"                                 // 41
+    "No., X, Y, Z\n"                      // 42
+    "1,100,200,0\n"                       // 43
+    "a line after the points\n";          // 44
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -150,9 +152,7 @@ TEST(ControlTemplate, AScenarioRewritesItsReadsAndKeepsTheRest) {
 }
 
 TEST(ControlTemplate, TheExampleKeepsEveryRecordButTheChangedOnes) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  std::ifstream in(std::filesystem::path(root) / "examples" / "tavra2x-in.csv");
+  std::ifstream in(support::source_tree() / "examples" / "tavra2x-in.csv");
   std::stringstream text;
   text << in.rdbuf();
   const control_template t = scan_control_file(text.str(), "tavra2x-in.csv");
@@ -201,14 +201,22 @@ TEST(ControlTemplate, ErrorsNameTheFileAndLine) {
   } cases[] = {
       {with(8, "2.7,6000,abc,0.6,3460,100,0.7"),
        "odd.csv: line 8: the medium (rho, vp, qp, fp, vs, qs, fs): \"abc\" is not a number"},
-      {with(3, "0.01 512.5"), "odd.csv: line 3: the time step and number of times (dt, nt): \"512.5\" is not an integer"},
-      {with(12, "0,1"), "odd.csv: line 12: nl = 0, nw = 1: the number of sub-faults nl*nw must be 1 to 203"},
-      {with(12, "204,1"), "odd.csv: line 12: nl = 204, nw = 1: the number of sub-faults nl*nw must be 1 to 203"},
+      {with(3, "0.01 512.5"),
+       "odd.csv: line 3: the time step and number of times (dt, nt): \"512.5\" is not an integer"},
+      {with(12, "0,1"),
+       "odd.csv: line 12: nl = 0, nw = 1: the number of sub-faults nl*nw must be 1 to 203"},
+      {with(12, "204,1"),
+       "odd.csv: line 12: nl = 204, nw = 1: the number of sub-faults nl*nw must be 1 to 203"},
       {with(41, "-1"), "odd.csv: line 41: the number of observation points is negative"},
-      {with(41, "2"), "odd.csv: line 44: an observation point (No., x, y, z): \"a\" is not an integer"},
+      {with(41, "2"),
+       "odd.csv: line 44: an observation point (No., x, y, z): \"a\" is not an integer"},
       {first_lines(41), "odd.csv: the file ends before the end of the observation points"},
-      {first_lines(21), "odd.csv: the file ends before the end of a sub-fault row (No., slip, rake, stress drop, fc, fmax, pfmax)"},
-      {with(14, "0.5,0,30,2800,0.1,0*3"), "odd.csv: line 14: the rupture record (delay, strike, dip, vr, dtime, seed): bad repeat count \"0*\""},
+      {first_lines(21),
+       "odd.csv: the file ends before the end of a sub-fault row (No., slip, rake, stress drop, "
+       "fc, fmax, pfmax)"},
+      {with(14, "0.5,0,30,2800,0.1,0*3"),
+       "odd.csv: line 14: the rupture record (delay, strike, dip, vr, dtime, seed): bad repeat "
+       "count \"0*\""},
       {"title\n", "odd.csv: the file ends before the end of the time step record"},
   };
   for (const auto& c : cases) {

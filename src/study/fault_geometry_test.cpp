@@ -52,12 +52,12 @@ TEST(FaultGeometry, JoynerBooreDistanceToTheSurfaceProjection) {
   const struct {
     double x, y, rjb;
   } cases[] = {
-      {10000, 0, 0},                       // above the fault
-      {1000, 2000, 0},                     // on a corner
-      {10000, 5000, 3000},                 // beside the deep edge
-      {10000, -10000, 6000},               // beside the shallow edge
-      {25000, 0, 6000},                    // beyond the end of the strike
-      {-2000, 6000, 5000},                 // off a corner: 3-4-5
+      {10000, 0, 0},          // above the fault
+      {1000, 2000, 0},        // on a corner
+      {10000, 5000, 3000},    // beside the deep edge
+      {10000, -10000, 6000},  // beside the shallow edge
+      {25000, 0, 6000},       // beyond the end of the strike
+      {-2000, 6000, 5000},    // off a corner: 3-4-5
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(joyner_boore_distance(p, c.x, c.y), c.rjb, kMillimetre) << c.x << ", " << c.y;

@@ -122,11 +122,13 @@ command_line parse(const std::vector<std::string>& args) {
     }
   }
   const std::size_t want = c.command == "run-one" ? 2 : 1;
-  if (c.command != "plan" && c.command != "run" && c.command != "run-one" && c.command != "collect") {
+  if (c.command != "plan" && c.command != "run" && c.command != "run-one" &&
+      c.command != "collect") {
     throw usage_error(c.command.empty() ? "no command given" : "unknown command " + c.command);
   }
   if (c.operands.size() != want) {
-    throw usage_error(c.command + (want == 1 ? " needs the study file" : " needs the study file and a run id"));
+    throw usage_error(c.command +
+                      (want == 1 ? " needs the study file" : " needs the study file and a run id"));
   }
   auto refuse = [&](bool given, const char* option) {
     if (given) throw usage_error(std::string(option) + " does not go with " + c.command);
@@ -149,7 +151,8 @@ class study_lock {
     if (fd_ < 0) throw io_error(file.string() + ": cannot be opened: " + std::strerror(errno));
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd_);
-      throw std::runtime_error("another varod-study is working on " + folder.string() + "; wait for it to end");
+      throw std::runtime_error("another varod-study is working on " + folder.string() +
+                               "; wait for it to end");
     }
   }
   ~study_lock() { ::close(fd_); }
@@ -169,10 +172,11 @@ int plan_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
   const study_lock lock(plan.spec.folder);
   write_plan(plan);
-  std::cout << "planned " << plan.runs.size() << " runs (" << plan.spec.scenarios.size() << " scenarios x "
-            << plan.spec.realisations << " realisations x "
-            << split_batches(plan.stations.size(), plan.spec.points_per_run).size() << " batches of "
-            << plan.stations.size() << " stations) in " << plan.spec.folder.string() << "\n";
+  std::cout << "planned " << plan.runs.size() << " runs (" << plan.spec.scenarios.size()
+            << " scenarios x " << plan.spec.realisations << " realisations x "
+            << split_batches(plan.stations.size(), plan.spec.points_per_run).size()
+            << " batches of " << plan.stations.size() << " stations) in "
+            << plan.spec.folder.string() << "\n";
   return 0;
 }
 
@@ -190,18 +194,20 @@ int run_command(const command_line& c) {
     if (status[k].state != run_state::done) pending.push_back(k);
   }
   const std::string version = program_version(options.program);
-  if (!version.empty()) write_file_atomically(plan.spec.folder / "varod2009-version.txt", version + "\n");
+  if (!version.empty())
+    write_file_atomically(plan.spec.folder / "varod2009-version.txt", version + "\n");
 
   // By default one run per core; the cores left over when there are fewer
   // runs than cores go to the runs' OpenMP threads.
   const int cores = available_cores();
   const int jobs = c.jobs ? *c.jobs : cores;
-  const int at_once = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, pending.size())));
+  const int at_once =
+      static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, pending.size())));
   options.threads = c.threads ? *c.threads : std::max(1, cores / at_once);
 
-  std::cout << plan.runs.size() - pending.size() << " of " << plan.runs.size() << " runs complete; running "
-            << pending.size() << ", " << at_once << " at a time on " << options.threads << " thread"
-            << (options.threads == 1 ? "" : "s") << " each\n"
+  std::cout << plan.runs.size() - pending.size() << " of " << plan.runs.size()
+            << " runs complete; running " << pending.size() << ", " << at_once << " at a time on "
+            << options.threads << " thread" << (options.threads == 1 ? "" : "s") << " each\n"
             << std::flush;
   const queue_report report =
       run_queue(plan, pending, options, jobs, std::cout, ::isatty(1) == 1,
@@ -214,11 +220,16 @@ int run_command(const command_line& c) {
   std::size_t done = 0;
   for (const run_status& s : status) done += s.state == run_state::done ? 1 : 0;
   if (!report.failed.empty()) {
-    std::cerr << report.failed.size() << " run" << (report.failed.size() == 1 ? "" : "s") << " failed:\n";
-    for (std::size_t k : report.failed) {
-      std::cerr << "  " << plan.runs[k].id << ": status " << status[k].exit_status << ": " << status[k].message
-                << "\n";
+    std::cerr << report.failed.size() << " run" << (report.failed.size() == 1 ? "" : "s")
+              << " failed:\n";
+    constexpr std::size_t kListed = 20;
+    for (std::size_t n = 0; n < report.failed.size() && n < kListed; ++n) {
+      const std::size_t k = report.failed[n];
+      std::cerr << "  " << plan.runs[k].id << ": status " << status[k].exit_status << ": "
+                << status[k].message << "\n";
     }
+    if (report.failed.size() > kListed)
+      std::cerr << "  and " << report.failed.size() - kListed << " more\n";
     std::cerr << "(manifest: " << manifest_path(plan).string() << ")\n";
   }
   if (report.interrupted) {
@@ -226,17 +237,20 @@ int run_command(const command_line& c) {
               << " runs complete; `varod-study run` again goes on from there\n";
   }
   if (report.interrupted || !report.failed.empty()) return 1;
-  std::cout << "all " << plan.runs.size() << " runs complete in " << plan.spec.folder.string() << "\n";
+  std::cout << "all " << plan.runs.size() << " runs complete in " << plan.spec.folder.string()
+            << "\n";
   return 0;
 }
 
 int run_one_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
   const run_spec* run = find_run(plan, c.operands[1]);
-  if (run == nullptr) throw usage_error("no run " + c.operands[1] + " in the plan of " + c.operands[0]);
+  if (run == nullptr)
+    throw usage_error("no run " + c.operands[1] + " in the plan of " + c.operands[0]);
   const std::filesystem::path dir = run_folder(plan, *run);
   if (read_text_file(dir / kControlFile) != run_control_file(plan, *run)) {
-    throw std::runtime_error(dir.string() + ": its control file is not the plan's: run `varod-study plan` first");
+    throw std::runtime_error(dir.string() +
+                             ": its control file is not the plan's: run `varod-study plan` first");
   }
   run_options options;
   options.program = find_varod2009(c.varod2009);
@@ -262,7 +276,8 @@ int run_one_command(const command_line& c) {
 int collect_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
   const study_lock lock(plan.spec.folder);
-  const collect_report report = collect_study(plan, c.allow_missing, std::cout, std::cerr, measure_run, kVersion);
+  const collect_report report =
+      collect_study(plan, c.allow_missing, std::cout, std::cerr, measure_run, kVersion);
   return report.written ? 0 : 1;
 }
 

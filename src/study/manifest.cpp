@@ -19,12 +19,12 @@ std::string manifest_csv(const study_plan& plan, const std::vector<run_status>& 
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
     const run_spec& r = plan.runs[k];
     const run_status& s = status[k];
-    out += r.id + ',' + plan.spec.scenarios[r.scenario].name + ',' + std::to_string(r.realisation) + ',' +
-           std::to_string(r.seeds.delay) + ',' + std::to_string(r.seeds.phase) + ',' +
+    out += r.id + ',' + plan.spec.scenarios[r.scenario].name + ',' + std::to_string(r.realisation) +
+           ',' + std::to_string(r.seeds.delay) + ',' + std::to_string(r.seeds.phase) + ',' +
            std::to_string(r.batch) + ',' + std::to_string(r.end_station - r.first_station) + ',' +
            plan.stations[r.first_station].name + ',' + plan.stations[r.end_station - 1].name + ',' +
-           state_name(s.state) + ',' + (s.exit_status >= 0 ? std::to_string(s.exit_status) : "") + ',' +
-           csv_field(s.message) + '\n';
+           state_name(s.state) + ',' + (s.exit_status >= 0 ? std::to_string(s.exit_status) : "") +
+           ',' + csv_field(s.message) + '\n';
   }
   return out;
 }
@@ -65,7 +65,8 @@ std::vector<std::string> split_csv_line(const std::string& line) {
 std::vector<manifest_row> read_manifest(const std::filesystem::path& path) {
   std::istringstream in(read_text_file(path));
   std::string line;
-  if (!std::getline(in, line) || line != kHeading) throw io_error(path.string() + ": not a study manifest");
+  if (!std::getline(in, line) || line != kHeading)
+    throw io_error(path.string() + ": not a study manifest");
   std::vector<manifest_row> rows;
   int number = 1;
   while (std::getline(in, line)) {

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "study/files.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::study {
 namespace {
 
 TEST(Manifest, CsvFieldsRoundTrip) {
-  for (const std::string& s : {std::string("plain"), std::string("a, b"), std::string("say \"no\", twice"),
-                               std::string("")}) {
+  for (const std::string& s : {std::string("plain"), std::string("a, b"),
+                               std::string("say \"no\", twice"), std::string("")}) {
     const auto f = split_csv_line("x," + csv_field(s) + ",y");
     ASSERT_EQ(f.size(), 3u) << s;
     EXPECT_EQ(f[1], s);

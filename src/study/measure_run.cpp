@@ -44,7 +44,8 @@ double rotd50_peak(const std::vector<double>& x, const std::vector<double>& y) {
     const double th = deg * std::numbers::pi / 180.0;
     const double c = std::cos(th), s = std::sin(th);
     double peak = 0.0;
-    for (std::size_t m = 0; m < x.size(); ++m) peak = std::max(peak, std::fabs(c * x[m] + s * y[m]));
+    for (std::size_t m = 0; m < x.size(); ++m)
+      peak = std::max(peak, std::fabs(c * x[m] + s * y[m]));
     peaks[static_cast<std::size_t>(deg)] = peak;
   }
   std::sort(peaks.begin(), peaks.end());
@@ -78,8 +79,10 @@ run_measures measure_run(const std::filesystem::path& run_dir, const collect_set
     filter(gy, dom, cs);
     series[i][0] = kv::spectrum_to_series(gx, dom, *log->sign);
     series[i][1] = kv::spectrum_to_series(gy, dom, *log->sign);
-    series[i][2] = kv::spectrum_to_series(kv::integrate_spectrum(gx, dom, *log->sign), dom, *log->sign);
-    series[i][3] = kv::spectrum_to_series(kv::integrate_spectrum(gy, dom, *log->sign), dom, *log->sign);
+    series[i][2] =
+        kv::spectrum_to_series(kv::integrate_spectrum(gx, dom, *log->sign), dom, *log->sign);
+    series[i][3] =
+        kv::spectrum_to_series(kv::integrate_spectrum(gy, dom, *log->sign), dom, *log->sign);
   }
 
   run_measures out;

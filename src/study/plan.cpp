@@ -51,7 +51,9 @@ std::filesystem::path run_folder(const study_plan& plan, const run_spec& run) {
   return plan.spec.folder / "runs" / run.id;
 }
 
-std::filesystem::path manifest_path(const study_plan& plan) { return plan.spec.folder / "manifest.csv"; }
+std::filesystem::path manifest_path(const study_plan& plan) {
+  return plan.spec.folder / "manifest.csv";
+}
 
 const run_spec* find_run(const study_plan& plan, const std::string& id) {
   for (const run_spec& r : plan.runs) {
@@ -91,8 +93,10 @@ std::string run_stations_csv(const study_plan& plan, const run_spec& run) {
 void write_plan(const study_plan& plan) {
   make_folder(plan.spec.folder / "inputs");
   write_file_atomically(plan.spec.folder / "inputs" / "study.toml", read_text_file(plan.spec.file));
-  write_file_atomically(plan.spec.folder / "inputs" / "control.csv", read_text_file(plan.spec.control));
-  write_file_atomically(plan.spec.folder / "inputs" / "stations.csv", read_text_file(plan.spec.stations));
+  write_file_atomically(plan.spec.folder / "inputs" / "control.csv",
+                        read_text_file(plan.spec.control));
+  write_file_atomically(plan.spec.folder / "inputs" / "stations.csv",
+                        read_text_file(plan.spec.stations));
 
   for (const run_spec& run : plan.runs) {
     const std::filesystem::path dir = run_folder(plan, run);
@@ -101,9 +105,10 @@ void write_plan(const study_plan& plan) {
     if (std::filesystem::exists(dir / kControlFile, ec)) {
       if (read_text_file(dir / kControlFile) == control) continue;
       if (read_run_status(dir).state == run_state::done) {
-        throw study_error(dir.string() +
-                          " holds a complete run of another control file: the study has changed since "
-                          "it ran. Remove the study folder, or give the study another folder");
+        throw study_error(
+            dir.string() +
+            " holds a complete run of another control file: the study has changed since "
+            "it ran. Remove the study folder, or give the study another folder");
       }
       clear_exit(dir);
     }

@@ -23,11 +23,11 @@
 namespace varod::study {
 
 struct run_spec {
-  std::string id;             // "base-r07-b2": scenario, realisation, batch
-  std::size_t scenario = 0;   // index into study::scenarios
-  int realisation = 0;        // 1-based
+  std::string id;            // "base-r07-b2": scenario, realisation, batch
+  std::size_t scenario = 0;  // index into study::scenarios
+  int realisation = 0;       // 1-based
   realisation_seeds seeds;
-  int batch = 0;              // 1-based
+  int batch = 0;                                   // 1-based
   std::size_t first_station = 0, end_station = 0;  // the batch in the station list
 };
 

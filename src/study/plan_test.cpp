@@ -9,7 +9,7 @@
 #include "study/files.h"
 #include "study/manifest.h"
 #include "study/run_status.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::study {
 namespace {
@@ -17,18 +17,18 @@ namespace {
 // A study of the example fault: 5 stations in batches of at most 2, two
 // scenarios, 3 realisations: 2 x 3 x 3 = 18 runs.
 std::filesystem::path write_study() {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  std::filesystem::copy_file(std::filesystem::path(root) / "examples" / "tavra2x-in.csv", "base.csv");
+  std::filesystem::copy_file(support::source_tree() / "examples" / "tavra2x-in.csv", "base.csv");
   std::ofstream("stations.csv") << "name,x,y,z,vs30\n"
                                    "S1,10000,-5000,0,300\n"
                                    "S2,20000,15000,0,\n"
                                    "S3,-5000,10000,0,\n"
                                    "S4,0,-15000,0,\n"
                                    "S5,30000,0,100,\n";
-  std::ofstream("s.toml") << "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = 3\nseed = 5\n"
-                             "points_per_run = 2\n"
-                             "[[scenario]]\nname = \"base\"\n"
-                             "[[scenario]]\nname = \"slow\"\nrupture_velocity = 2000\n";
+  std::ofstream("s.toml")
+      << "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = 3\nseed = 5\n"
+         "points_per_run = 2\n"
+         "[[scenario]]\nname = \"base\"\n"
+         "[[scenario]]\nname = \"slow\"\nrupture_velocity = 2000\n";
   return std::filesystem::current_path() / "s.toml";
 }
 
@@ -61,7 +61,8 @@ TEST(Plan, TheControlFileOfARun) {
   const base_values v = scan_control_file(text, "run").values;
   EXPECT_EQ(v.vr, 2000);
   EXPECT_EQ(v.nob, 2);
-  EXPECT_NE(text.find("\n0.5,30.0,45.0,2000,0.1," + std::to_string(r.seeds.delay) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("\n0.5,30.0,45.0,2000,0.1," + std::to_string(r.seeds.delay) + "\n"),
+            std::string::npos);
   EXPECT_NE(text.find("\n1.0,2," + std::to_string(r.seeds.phase) + "\n"), std::string::npos);
   EXPECT_NE(text.find("\n1,-5000,10000,0,S3\n2,0,-15000,0,S4\n"), std::string::npos);
   EXPECT_EQ(run_stations_csv(p, r), "name,x,y,z,vs30\nS3,-5000,10000,0,760\nS4,0,-15000,0,760\n");
@@ -95,8 +96,9 @@ TEST(Plan, TheStudyFolderAndItsManifest) {
   EXPECT_EQ(read_manifest(manifest_path(p))[0].status, "done");
 
   // Another seed makes other control files.
-  std::ofstream("s.toml") << "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = 3\nseed = 6\n"
-                             "points_per_run = 2\n";
+  std::ofstream("s.toml")
+      << "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = 3\nseed = 6\n"
+         "points_per_run = 2\n";
   EXPECT_THROW(write_plan(load_plan("s.toml")), study_error);
 }
 

@@ -28,8 +28,8 @@ struct run_measures {
 // Computes the measures of the run in `run_dir` (grfault.axyz and fort.10)
 // with the collect settings (filters, periods, damping). Throws
 // std::runtime_error naming the file when the run's files cannot be used.
-using measure_function =
-    std::function<run_measures(const std::filesystem::path& run_dir, const collect_settings& settings)>;
+using measure_function = std::function<run_measures(const std::filesystem::path& run_dir,
+                                                    const collect_settings& settings)>;
 
 // The program's measure function: the motion computed from the result
 // spectra as kvelplot computes it.

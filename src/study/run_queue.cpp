@@ -42,12 +42,14 @@ class blocked_signals {
     sigset_t p;
     sigemptyset(&p);
     ::sigpending(&p);
-    return sigismember(&p, SIGINT) == 1 || sigismember(&p, SIGTERM) == 1 || sigismember(&p, SIGHUP) == 1;
+    return sigismember(&p, SIGINT) == 1 || sigismember(&p, SIGTERM) == 1 ||
+           sigismember(&p, SIGHUP) == 1;
   }
 
   // The next signal, or 0 after `seconds`.
   int wait(double seconds) const {
-    timespec t{static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+    timespec t{static_cast<time_t>(seconds),
+               static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
     const int sig = ::sigtimedwait(&set_, nullptr, &t);
     return sig > 0 ? sig : 0;
   }
@@ -87,8 +89,8 @@ queue_report run_queue(const study_plan& plan, const std::vector<std::size_t>& p
   auto show = [&] {
     if (!terminal) return;
     const double t = elapsed();
-    std::string line = "runs: " + std::to_string(report.finished) + " of " + std::to_string(pending.size()) +
-                       " done";
+    std::string line = "runs: " + std::to_string(report.finished) + " of " +
+                       std::to_string(pending.size()) + " done";
     if (!report.failed.empty()) line += " (" + std::to_string(report.failed.size()) + " failed)";
     line += ", " + std::to_string(running.size()) + " running, elapsed " + clock_text(t);
     if (report.finished > 0 && !report.interrupted) {
@@ -122,8 +124,10 @@ queue_report run_queue(const study_plan& plan, const std::vector<std::size_t>& p
       if (s.state != run_state::done) report.failed.push_back(k);
       if (!terminal) {
         progress << (s.state == run_state::done ? "done   " : "failed ") << plan.runs[k].id << " ("
-                 << report.finished << " of " << pending.size() << ", elapsed " << clock_text(elapsed());
-        if (s.state != run_state::done) progress << "; status " << s.exit_status << ": " << s.message;
+                 << report.finished << " of " << pending.size() << ", elapsed "
+                 << clock_text(elapsed());
+        if (s.state != run_state::done)
+          progress << "; status " << s.exit_status << ": " << s.message;
         progress << ")\n" << std::flush;
       }
       if (finished) finished(k, s);

@@ -43,15 +43,18 @@ run_status read_run_status(const std::filesystem::path& run_dir) {
   return s;
 }
 
-void record_exit(const std::filesystem::path& run_dir, int exit_status, const std::string& message) {
+void record_exit(const std::filesystem::path& run_dir, int exit_status,
+                 const std::string& message) {
   std::string one_line = message.substr(0, message.find('\n'));
-  write_file_atomically(run_dir / kExitStatusFile, std::to_string(exit_status) + "\n" + one_line + "\n");
+  write_file_atomically(run_dir / kExitStatusFile,
+                        std::to_string(exit_status) + "\n" + one_line + "\n");
 }
 
 void clear_exit(const std::filesystem::path& run_dir) {
   std::error_code ec;
   std::filesystem::remove(run_dir / kExitStatusFile, ec);
-  if (ec) throw io_error((run_dir / kExitStatusFile).string() + ": cannot be removed: " + ec.message());
+  if (ec)
+    throw io_error((run_dir / kExitStatusFile).string() + ": cannot be removed: " + ec.message());
 }
 
 std::string run_message(const std::filesystem::path& run_dir) {

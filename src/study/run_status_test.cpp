@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "study/files.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::study {
 namespace {
@@ -44,11 +44,13 @@ TEST(RunStatus, TheMessageOfARun) {
   const auto& d = dir.path();
   EXPECT_EQ(run_message(d), "");
   // A rejection on the console only.
-  std::ofstream(d / kConsoleFile) << " banner\n from Indat:\n Record 13: seed = 123459876 makes every draw 0\n";
+  std::ofstream(d / kConsoleFile)
+      << " banner\n from Indat:\n Record 13: seed = 123459876 makes every draw 0\n";
   std::ofstream(d / kErrorFile) << "";
   EXPECT_EQ(run_message(d), "Record 13: seed = 123459876 makes every draw 0");
   // The error stream first.
-  std::ofstream(d / kErrorFile) << "\nfrom Indat:\n  open: No such file or directory\napparent state: unit 7\n";
+  std::ofstream(d / kErrorFile)
+      << "\nfrom Indat:\n  open: No such file or directory\napparent state: unit 7\n";
   EXPECT_EQ(run_message(d), "open: No such file or directory");
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 std::string trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -60,7 +61,8 @@ std::vector<station> read_stations(const std::string& text, const std::string& n
     if (!heading) {
       for (std::size_t k = 0; k < f.size(); ++k) {
         std::string h = f[k];
-        std::transform(h.begin(), h.end(), h.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        std::transform(h.begin(), h.end(), h.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
         for (int c = 0; c < 5; ++c) {
           if (h != kColumn[c]) continue;
           if (column[c] >= 0) fail("column '" + h + "' is named twice");
@@ -68,8 +70,9 @@ std::vector<station> read_stations(const std::string& text, const std::string& n
         }
       }
       for (int c = 0; c < 4; ++c) {
-        if (column[c] < 0) fail(std::string("the heading must name the columns name, x, y, z (and vs30); '") +
-                                kColumn[c] + "' is missing");
+        if (column[c] < 0)
+          fail(std::string("the heading must name the columns name, x, y, z (and vs30); '") +
+               kColumn[c] + "' is missing");
       }
       heading = true;
       continue;

@@ -30,9 +30,11 @@ TEST(Stations, ErrorsNameTheFileAndLine) {
   const struct {
     std::string text, message;
   } cases[] = {
-      {"name,x,y\nA,1,2\n", "st.csv:1: the heading must name the columns name, x, y, z (and vs30); 'z' is missing"},
+      {"name,x,y\nA,1,2\n",
+       "st.csv:1: the heading must name the columns name, x, y, z (and vs30); 'z' is missing"},
       {"name,x,y,z\nA,1,2,3\nA,4,5,6\n", "st.csv:3: station \"A\" is listed twice"},
-      {"name,x,y,z\nA/1,1,2,3\n", "st.csv:2: station name \"A/1\" must be letters, digits, '-', '_' or '.'"},
+      {"name,x,y,z\nA/1,1,2,3\n",
+       "st.csv:2: station name \"A/1\" must be letters, digits, '-', '_' or '.'"},
       {"name,x,y,z\nA,1,two,3\n", "st.csv:2: column y: \"two\" is not a number"},
       {"name,x,y,z\nA,1,2\n", "st.csv:2: column z: \"\" is not a number"},
       {"name,x,y,z,vs30\nA,1,2,3,-5\n", "st.csv:2: column vs30: \"-5\" is not a velocity > 0"},
@@ -54,8 +56,12 @@ TEST(Stations, BatchesOfAtMostTheLimitAsEvenAsPossible) {
     std::size_t count;
     int max;
     std::vector<std::size_t> sizes;
-  } cases[] = {{1, 51, {1}},          {51, 51, {51}},         {52, 51, {26, 26}},
-               {120, 51, {40, 40, 40}}, {103, 51, {35, 34, 34}}, {5, 2, {2, 2, 1}}};
+  } cases[] = {{1, 51, {1}},
+               {51, 51, {51}},
+               {52, 51, {26, 26}},
+               {120, 51, {40, 40, 40}},
+               {103, 51, {35, 34, 34}},
+               {5, 2, {2, 2, 1}}};
   for (const auto& c : cases) {
     const auto b = split_batches(c.count, c.max);
     ASSERT_EQ(b.size(), c.sizes.size()) << c.count;

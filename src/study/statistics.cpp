@@ -21,7 +21,8 @@ log_statistics log_statistics_of(std::span<const double> values) {
   if (values.empty()) throw std::invalid_argument("statistics of no values");
   double sum = 0;
   for (double x : values) {
-    if (!(x > 0) || !std::isfinite(x)) throw std::invalid_argument("a value is not positive and finite");
+    if (!(x > 0) || !std::isfinite(x))
+      throw std::invalid_argument("a value is not positive and finite");
     sum += std::log(x);
   }
   const double n = static_cast<double>(values.size());

@@ -11,9 +11,9 @@ namespace varod::study {
 
 struct log_statistics {
   std::size_t count = 0;
-  double geometric_mean = 0;        // exp(mean of ln x): the median of a log-normal
-  std::optional<double> sigma_ln;   // sample standard deviation of ln x (n - 1); none below 2 values
-  double p16 = 0, p84 = 0;          // 16th and 84th percentiles
+  double geometric_mean = 0;       // exp(mean of ln x): the median of a log-normal
+  std::optional<double> sigma_ln;  // sample standard deviation of ln x (n - 1); none below 2 values
+  double p16 = 0, p84 = 0;         // 16th and 84th percentiles
 };
 
 // The p-th percentile (0 <= p <= 100) of the values: linear interpolation

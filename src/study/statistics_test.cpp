@@ -45,7 +45,8 @@ TEST(Statistics, PercentilesInterpolateBetweenSortedValues) {
 }
 
 TEST(Statistics, RefusesValuesWithoutALogarithm) {
-  for (const std::vector<double>& v : {std::vector<double>{}, {1.0, 0.0}, {1.0, -2.0}, {1.0, NAN}, {INFINITY}}) {
+  for (const std::vector<double>& v :
+       {std::vector<double>{}, {1.0, 0.0}, {1.0, -2.0}, {1.0, NAN}, {INFINITY}}) {
     EXPECT_THROW(log_statistics_of(v), std::invalid_argument);
   }
 }

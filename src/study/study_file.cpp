@@ -1,9 +1,10 @@
 #include "study/study_file.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <toml++/toml.h>
 
 #include "study/seeds.h"
 
@@ -16,9 +17,11 @@ class checker {
  public:
   explicit checker(std::string file) : file_(std::move(file)) {}
 
-  [[noreturn]] void fail(const toml::node* n, const std::string& key, const std::string& why) const {
+  [[noreturn]] void fail(const toml::node* n, const std::string& key,
+                         const std::string& why) const {
     std::string where = file_;
-    if (n != nullptr && n->source().begin.line > 0) where += ":" + std::to_string(n->source().begin.line);
+    if (n != nullptr && n->source().begin.line > 0)
+      where += ":" + std::to_string(n->source().begin.line);
     throw study_error(where + ": key '" + key + "': " + why);
   }
 
@@ -33,7 +36,8 @@ class checker {
     }
   }
 
-  const toml::node* required(const toml::table& t, const std::string& key, const std::string& name) const {
+  const toml::node* required(const toml::table& t, const std::string& key,
+                             const std::string& name) const {
     const toml::node* n = t.get(key);
     if (n == nullptr) throw study_error(file_ + ": key '" + name + "' is missing");
     return n;
@@ -123,7 +127,8 @@ void read_collect(const checker& c, const toml::table& t, collect_settings& out)
   }
   if (const toml::node* n = t.get("damping")) {
     out.damping = c.number(n, "collect.damping");
-    if (!(out.damping > 0 && out.damping < 1)) c.fail(n, "collect.damping", "must be between 0 and 1");
+    if (!(out.damping > 0 && out.damping < 1))
+      c.fail(n, "collect.damping", "must be between 0 and 1");
   }
   if (const toml::node* n = t.get("lowcut")) out.lowcut = c.positive(n, "collect.lowcut");
   if (const toml::node* n = t.get("highcut")) out.highcut = c.positive(n, "collect.highcut");
@@ -183,7 +188,8 @@ study read_study(const std::filesystem::path& file) {
   n = c.required(root, "seed", "seed");
   s.seed = c.integer(n, "seed");
   if (s.seed < kMinStudySeed || s.seed > kMaxStudySeed) {
-    c.fail(n, "seed", "must be " + std::to_string(kMinStudySeed) + " to " + std::to_string(kMaxStudySeed));
+    c.fail(n, "seed",
+           "must be " + std::to_string(kMinStudySeed) + " to " + std::to_string(kMaxStudySeed));
   }
 
   if ((n = root.get("folder"))) {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::study {
 namespace {
@@ -32,7 +32,8 @@ TEST(StudyFile, TheMinimalStudyAndItsDefaults) {
   EXPECT_FALSE(s.diagnostics);
   ASSERT_EQ(s.scenarios.size(), 1u);
   EXPECT_EQ(s.scenarios[0].name, "base");
-  EXPECT_FALSE(s.scenarios[0].hypocentre || s.scenarios[0].stress_drop_factor || s.scenarios[0].niter);
+  EXPECT_FALSE(s.scenarios[0].hypocentre || s.scenarios[0].stress_drop_factor ||
+               s.scenarios[0].niter);
   EXPECT_EQ(s.collect.periods, standard_periods());
   EXPECT_EQ(s.collect.damping, 0.05);
   EXPECT_FALSE(s.collect.lowcut || s.collect.highcut);
@@ -42,28 +43,27 @@ TEST(StudyFile, TheMinimalStudyAndItsDefaults) {
 
 TEST(StudyFile, EveryKey) {
   support::scratch_dir dir;
-  const study s = read_study(put("s.toml", std::string(kMinimal) +
-                                               "folder = \"out/here\"\n"
-                                               "points_per_run = 20\n"
-                                               "diagnostics = true\n"
-                                               "[[scenario]]\n"
-                                               "name = \"a\"\n"
-                                               "[[scenario]]\n"
-                                               "name = \"b-2\"\n"
-                                               "hypocentre = [1, 2.5, 3000]\n"
-                                               "stress_drop_factor = 1.5\n"
-                                               "rupture_velocity = 3000\n"
-                                               "fphs = 0.5\n"
-                                               "niter = 0\n"
-                                               "[collect]\n"
-                                               "periods = [0.1, 1, 3]\n"
-                                               "damping = 0.02\n"
-                                               "lowcut = 0.05\n"
-                                               "highcut = 20\n"
-                                               "order = 2\n"
-                                               "free_surface_factor = 2\n"
-                                               "[model]\n"
-                                               "vs30 = 400\n"));
+  const study s = read_study(put("s.toml", std::string(kMinimal) + "folder = \"out/here\"\n"
+                                                                   "points_per_run = 20\n"
+                                                                   "diagnostics = true\n"
+                                                                   "[[scenario]]\n"
+                                                                   "name = \"a\"\n"
+                                                                   "[[scenario]]\n"
+                                                                   "name = \"b-2\"\n"
+                                                                   "hypocentre = [1, 2.5, 3000]\n"
+                                                                   "stress_drop_factor = 1.5\n"
+                                                                   "rupture_velocity = 3000\n"
+                                                                   "fphs = 0.5\n"
+                                                                   "niter = 0\n"
+                                                                   "[collect]\n"
+                                                                   "periods = [0.1, 1, 3]\n"
+                                                                   "damping = 0.02\n"
+                                                                   "lowcut = 0.05\n"
+                                                                   "highcut = 20\n"
+                                                                   "order = 2\n"
+                                                                   "free_surface_factor = 2\n"
+                                                                   "[model]\n"
+                                                                   "vs30 = 400\n"));
   EXPECT_EQ(s.folder, dir.path() / "out/here");
   EXPECT_EQ(s.points_per_run, 20);
   EXPECT_TRUE(s.diagnostics);
@@ -91,7 +91,8 @@ TEST(StudyFile, ErrorsNameTheFileLineAndKey) {
   const struct {
     std::string text, message;
   } cases[] = {
-      {"control = \"b.csv\"\nstations = \"s.csv\"\nrealisations = 4\n", "s.toml: key 'seed' is missing"},
+      {"control = \"b.csv\"\nstations = \"s.csv\"\nrealisations = 4\n",
+       "s.toml: key 'seed' is missing"},
       {"control = \"b.csv\"\nstations = \"s.csv\"\nrealisations = 0\nseed = 1\n",
        "s.toml:3: key 'realisations': must be 1 to 100000"},
       {"control = \"b.csv\"\nstations = \"s.csv\"\nrealisations = 2.5\nseed = 1\n",
@@ -101,7 +102,8 @@ TEST(StudyFile, ErrorsNameTheFileLineAndKey) {
        "s.toml:4: key 'seed': must be 1 to 2147483646"},
       {"control = 7\nstations = \"s.csv\"\nrealisations = 2\nseed = 1\n",
        "s.toml:1: key 'control': must be a text in quotes"},
-      {std::string(kMinimal) + "points_per_run = 52\n", "s.toml:5: key 'points_per_run': must be 1 to 51"},
+      {std::string(kMinimal) + "points_per_run = 52\n",
+       "s.toml:5: key 'points_per_run': must be 1 to 51"},
       {std::string(kMinimal) + "[[scenario]]\nname = \"a b\"\n",
        "s.toml:6: key 'scenario[1].name': \"a b\" must be letters, digits, '-', '_' or '.'"},
       {std::string(kMinimal) + "[[scenario]]\nname = \"a\"\n[[scenario]]\nname = \"a\"\n",
@@ -112,13 +114,17 @@ TEST(StudyFile, ErrorsNameTheFileLineAndKey) {
        "s.toml:7: key 'scenario[1].stress_drop_factor': must be > 0"},
       {std::string(kMinimal) + "[[scenario]]\nname = \"a\"\nniter = 1001\n",
        "s.toml:7: key 'scenario[1].niter': must be 0 to 1000"},
-      {std::string(kMinimal) + "[[scenario]]\nname = \"a\"\nvr = 3000\n", "s.toml:7: key 'scenario[1].vr': unknown key"},
-      {std::string(kMinimal) + "[collect]\nperiods = [1, 0.5]\n", "s.toml:6: key 'collect.periods': must be ascending"},
-      {std::string(kMinimal) + "[collect]\ndamping = 1\n", "s.toml:6: key 'collect.damping': must be between 0 and 1"},
+      {std::string(kMinimal) + "[[scenario]]\nname = \"a\"\nvr = 3000\n",
+       "s.toml:7: key 'scenario[1].vr': unknown key"},
+      {std::string(kMinimal) + "[collect]\nperiods = [1, 0.5]\n",
+       "s.toml:6: key 'collect.periods': must be ascending"},
+      {std::string(kMinimal) + "[collect]\ndamping = 1\n",
+       "s.toml:6: key 'collect.damping': must be between 0 and 1"},
       {std::string(kMinimal) + "[collect]\nlowcut = 5\nhighcut = 2\n",
        "s.toml:7: key 'collect.highcut': must be above collect.lowcut"},
       {std::string(kMinimal) + "[model]\nvs30 = -760\n", "s.toml:6: key 'model.vs30': must be > 0"},
-      {std::string(kMinimal) + "seed = 3\n", "s.toml:5"},  // toml++'s own message for a redefined key
+      {std::string(kMinimal) + "seed = 3\n",
+       "s.toml:5"},  // toml++'s own message for a redefined key
   };
   for (const auto& c : cases) {
     support::scratch_dir dir;

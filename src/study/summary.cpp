@@ -21,14 +21,16 @@ std::string fmt(const char* format, Args... args) {
 }
 
 std::string number(double v) { return fmt("%.6g", v); }
-std::string optional_number(const std::optional<double>& v) { return v ? number(*v) : std::string(); }
+std::string optional_number(const std::optional<double>& v) {
+  return v ? number(*v) : std::string();
+}
 
 // The columns count,geometric_mean,sigma_ln,p16,p84,bssa14_median,bssa14_sigma_ln.
 std::string statistics_columns(const log_statistics& st, const std::optional<gmm_value>& model) {
   std::string out = std::to_string(st.count);
   if (st.count > 0) {
-    out += ',' + number(st.geometric_mean) + ',' + optional_number(st.sigma_ln) + ',' + number(st.p16) + ',' +
-           number(st.p84);
+    out += ',' + number(st.geometric_mean) + ',' + optional_number(st.sigma_ln) + ',' +
+           number(st.p16) + ',' + number(st.p84);
   } else {
     out += ",,,,";
   }
@@ -54,7 +56,8 @@ std::vector<measure> study_measures(const collect_settings& settings) {
   return m;
 }
 
-study_summary summarise(const study_plan& plan, const std::vector<std::optional<run_measures>>& per_run) {
+study_summary summarise(const study_plan& plan,
+                        const std::vector<std::optional<run_measures>>& per_run) {
   const collect_settings& cs = plan.spec.collect;
   study_summary out;
   out.measures = study_measures(cs);
@@ -96,15 +99,16 @@ study_summary summarise(const study_plan& plan, const std::vector<std::optional<
     ++out.complete;
     const run_measures& rm = *per_run[k];
     if (rm.stations.size() != run.end_station - run.first_station) {
-      throw std::runtime_error("run " + run.id + ": measures of " + std::to_string(rm.stations.size()) +
-                               " points for a batch of " + std::to_string(run.end_station - run.first_station));
+      throw std::runtime_error("run " + run.id + ": measures of " +
+                               std::to_string(rm.stations.size()) + " points for a batch of " +
+                               std::to_string(run.end_station - run.first_station));
     }
     for (std::size_t j = 0; j < rm.stations.size(); ++j) {
       const station_measures& sm = rm.stations[j];
       const std::size_t i = run.first_station + j;
       if (sm.psa.size() != cs.periods.size()) {
-        throw std::runtime_error("run " + run.id + ": PSA at " + std::to_string(sm.psa.size()) + " periods, not " +
-                                 std::to_string(cs.periods.size()));
+        throw std::runtime_error("run " + run.id + ": PSA at " + std::to_string(sm.psa.size()) +
+                                 " periods, not " + std::to_string(cs.periods.size()));
       }
       std::vector<double> v = {sm.pga / kGravity, sm.pgv * 100.0};
       for (double p : sm.psa) v.push_back(p / kGravity);
@@ -113,7 +117,8 @@ study_summary summarise(const study_plan& plan, const std::vector<std::optional<
         const double x = v[m] * cs.free_surface_factor;
         if (!(x > 0) || !std::isfinite(x)) {
           throw std::runtime_error("run " + run.id + ", station " + plan.stations[i].name + ": " +
-                                   out.measures[m].name + " = " + number(x) + " is not positive and finite");
+                                   out.measures[m].name + " = " + number(x) +
+                                   " is not positive and finite");
         }
         s.values[m].emplace_back(run.realisation, x);
       }
@@ -140,8 +145,9 @@ std::string values_csv(const study_plan& plan, const study_summary& s) {
       for (std::size_t m = 0; m < s.measures.size(); ++m) {
         const measure& me = s.measures[m];
         for (const auto& [r, v] : st.values[m]) {
-          out += ss.name + ',' + plan.stations[st.station].name + ',' + std::to_string(r) + ',' + me.name + ',' +
-                 (me.name == "PSA" ? number(me.period) : "") + ',' + me.unit + ',' + number(v) + '\n';
+          out += ss.name + ',' + plan.stations[st.station].name + ',' + std::to_string(r) + ',' +
+                 me.name + ',' + (me.name == "PSA" ? number(me.period) : "") + ',' + me.unit + ',' +
+                 number(v) + '\n';
         }
       }
     }
@@ -151,16 +157,17 @@ std::string values_csv(const study_plan& plan, const study_summary& s) {
 
 std::string stations_csv(const study_plan& plan, const study_summary& s) {
   std::string out =
-      "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,geometric_mean,sigma_ln,p16,"
+      "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,geometric_mean,"
+      "sigma_ln,p16,"
       "p84,bssa14_median,bssa14_sigma_ln\n";
   for (const scenario_summary& ss : s.scenarios) {
     for (const station_summary& st : ss.stations) {
       const station& p = plan.stations[st.station];
       for (std::size_t m = 0; m < 2; ++m) {
-        out += ss.name + ',' + p.name + ',' + number(p.x) + ',' + number(p.y) + ',' + number(p.z) + ',' +
-               number(st.vs30) + ',' + fmt("%.3f", st.rjb_km) + ',' + fmt("%.3f", ss.mw) + ',' +
-               faulting_name(ss.mechanism) + ',' + s.measures[m].name + ',' + s.measures[m].unit + ',' +
-               statistics_columns(st.stats[m], st.model[m]) + '\n';
+        out += ss.name + ',' + p.name + ',' + number(p.x) + ',' + number(p.y) + ',' + number(p.z) +
+               ',' + number(st.vs30) + ',' + fmt("%.3f", st.rjb_km) + ',' + fmt("%.3f", ss.mw) +
+               ',' + faulting_name(ss.mechanism) + ',' + s.measures[m].name + ',' +
+               s.measures[m].unit + ',' + statistics_columns(st.stats[m], st.model[m]) + '\n';
       }
     }
   }
@@ -169,7 +176,8 @@ std::string stations_csv(const study_plan& plan, const study_summary& s) {
 
 std::string psa_csv(const study_plan& plan, const study_summary& s) {
   std::string out =
-      "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,p16,p84,"
+      "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,p16,"
+      "p84,"
       "bssa14_median,bssa14_sigma_ln\n";
   const double damping = plan.spec.collect.damping;
   for (const scenario_summary& ss : s.scenarios) {
@@ -184,15 +192,16 @@ std::string psa_csv(const study_plan& plan, const study_summary& s) {
   return out;
 }
 
-std::string summary_readme(const study_plan& plan, const study_summary& s, const readme_facts& facts) {
+std::string summary_readme(const study_plan& plan, const study_summary& s,
+                           const readme_facts& facts) {
   const study& sp = plan.spec;
   const collect_settings& cs = sp.collect;
   const std::size_t batches = split_batches(plan.stations.size(), sp.points_per_run).size();
   std::string out = "# Study summary\n\n";
   out += "## What was run\n\n";
   out += "- Study file: `" + sp.file.string() + "` (copied to `../inputs/study.toml`).\n";
-  out += "- Base control file: `" + sp.control.string() + "`; stations: `" + sp.stations.string() + "`, " +
-         std::to_string(plan.stations.size()) + " stations in " + std::to_string(batches) +
+  out += "- Base control file: `" + sp.control.string() + "`; stations: `" + sp.stations.string() +
+         "`, " + std::to_string(plan.stations.size()) + " stations in " + std::to_string(batches) +
          " batches of at most " + std::to_string(sp.points_per_run) + " points.\n";
   out += "- Scenarios (" + std::to_string(sp.scenarios.size()) + "):";
   for (const scenario& sc : sp.scenarios) {
@@ -211,12 +220,15 @@ std::string summary_readme(const study_plan& plan, const study_summary& s, const
   }
   out += "- Realisations: " + std::to_string(sp.realisations) + " per scenario, study seed " +
          std::to_string(sp.seed) +
-         ". Realisation r has the delay seed x(r) of the Park-Miller sequence x(0) = seed, x(k) = 16807 x(k-1) "
-         "mod (2^31 - 1) (leaving out 123459876 and 2024023771, at which the generator is stuck at zero) and "
-         "the phase seed 1 + (seed + 500 (r - 1)) mod 999; the same in every scenario and station batch "
+         ". Realisation r has the delay seed x(r) of the Park-Miller sequence x(0) = seed, x(k) = "
+         "16807 x(k-1) "
+         "mod (2^31 - 1) (leaving out 123459876 and 2024023771, at which the generator is stuck at "
+         "zero) and "
+         "the phase seed 1 + (seed + 500 (r - 1)) mod 999; the same in every scenario and station "
+         "batch "
          "(`../manifest.csv` lists them).\n";
-  out += "- Runs: " + std::to_string(plan.runs.size()) + ", of which " + std::to_string(s.complete) +
-         " collected";
+  out += "- Runs: " + std::to_string(plan.runs.size()) + ", of which " +
+         std::to_string(s.complete) + " collected";
   if (s.missing.empty()) {
     out += ".\n";
   } else {
@@ -228,54 +240,74 @@ std::string summary_readme(const study_plan& plan, const study_summary& s, const
     }
     out += ".\n";
   }
-  out += "- Programs: " + (facts.varod2009_version.empty() ? std::string("varod2009") : facts.varod2009_version) +
+  out += "- Programs: " +
+         (facts.varod2009_version.empty() ? std::string("varod2009") : facts.varod2009_version) +
          "; " + facts.study_version + ".\n\n";
 
   out += "## How the numbers were made\n\n";
-  out += "- From each run's `grfault.axyz` and `fort.10`: the acceleration and velocity of x and y (the "
-         "horizontal axes of the model)";
+  out +=
+      "- From each run's `grfault.axyz` and `fort.10`: the acceleration and velocity of x and y "
+      "(the "
+      "horizontal axes of the model)";
   if (cs.lowcut || cs.highcut) {
     out += ", filtered by zero-phase Butterworth filters of order " + std::to_string(cs.order);
     if (cs.lowcut) out += ", low cut " + number(*cs.lowcut) + " Hz";
     if (cs.highcut) out += ", high cut " + number(*cs.highcut) + " Hz";
   }
-  out += "; PGA, PGV and PSA (damping " + number(cs.damping) + ", periods " + periods_text(cs.periods) +
-         " s) as RotD50, the median over horizontal directions.\n";
-  out += "- The model is of a full space without a free surface. Every simulated value here is multiplied by "
-         "the free-surface factor " +
-         number(cs.free_surface_factor) +
-         (cs.free_surface_factor == 1.0 ? " (motion of the full space, not at a free surface)"
-                                        : " (for motion at the free surface)") +
-         ".\n";
-  out += "- Per scenario, station and measure, over the realisations: the geometric mean (exp of the mean of "
-         "ln), the sample standard deviation of ln (n - 1; empty for one realisation), the 16th and 84th "
-         "percentiles (linear between the sorted values) and the count.\n";
+  out += "; PGA, PGV and PSA (damping " + number(cs.damping) + ", periods " +
+         periods_text(cs.periods) + " s) as RotD50, the median over horizontal directions.\n";
+  out +=
+      "- The model is of a full space without a free surface. Every simulated value here is "
+      "multiplied by "
+      "the free-surface factor " +
+      number(cs.free_surface_factor) +
+      (cs.free_surface_factor == 1.0 ? " (motion of the full space, not at a free surface)"
+                                     : " (for motion at the free surface)") +
+      ".\n";
+  out +=
+      "- Per scenario, station and measure, over the realisations: the geometric mean (exp of the "
+      "mean of "
+      "ln), the sample standard deviation of ln (n - 1; empty for one realisation), the 16th and "
+      "84th "
+      "percentiles (linear between the sorted values) and the count.\n";
   if (!s.scenarios.empty()) {
     const scenario_summary& ss = s.scenarios.front();
-    out += "- Empirical model: Boore, Stewart, Seyhan and Atkinson (2014), NGA-West2, global, no basin term: "
-           "median and total sigma of RotD50, for Mw " +
-           fmt("%.3f", ss.mw) + " (from the control file's moment), " + faulting_name(ss.mechanism) +
-           " faulting (slip-weighted mean rake " + fmt("%.1f", ss.mean_rake) +
-           " degrees), Rjb of each station from the surface projection of the fault plane, and Vs30 of the "
-           "station (default " +
-           number(cs.vs30) + " m/s). PGA and PSA in g, PGV in cm/s.\n\n";
+    out +=
+        "- Empirical model: Boore, Stewart, Seyhan and Atkinson (2014), NGA-West2, global, no "
+        "basin term: "
+        "median and total sigma of RotD50, for Mw " +
+        fmt("%.3f", ss.mw) + " (from the control file's moment), " + faulting_name(ss.mechanism) +
+        " faulting (slip-weighted mean rake " + fmt("%.1f", ss.mean_rake) +
+        " degrees), Rjb of each station from the surface projection of the fault plane, and Vs30 "
+        "of the "
+        "station (default " +
+        number(cs.vs30) + " m/s). PGA and PSA in g, PGV in cm/s.\n\n";
   }
 
   out += "## Files\n\n";
   out += "| file | what it holds |\n|---|---|\n";
-  out += "| `stations.csv` | per scenario and station: position, Vs30, Rjb, Mw, faulting, and for PGA (g) and "
-         "PGV (cm/s) the count, geometric mean, sigma of ln, 16th and 84th percentiles, and the model's median "
-         "and sigma of ln |\n";
+  out +=
+      "| `stations.csv` | per scenario and station: position, Vs30, Rjb, Mw, faulting, and for PGA "
+      "(g) and "
+      "PGV (cm/s) the count, geometric mean, sigma of ln, 16th and 84th percentiles, and the "
+      "model's median "
+      "and sigma of ln |\n";
   out += "| `psa.csv` | the same for RotD50 PSA (g), one row per scenario, station and period |\n";
-  out += "| `values.csv` | every realisation's value, one row per scenario, station, realisation and measure |\n";
+  out +=
+      "| `values.csv` | every realisation's value, one row per scenario, station, realisation and "
+      "measure |\n";
   for (const std::string& p : facts.pictures) {
     if (p == "distance.png") {
-      out += "| `distance.png` | PGA, PGV and PSA at the period nearest 1 s against Rjb: the median and "
-             "16th-84th band of each station, the model's median and +-1 sigma as curves |\n";
+      out +=
+          "| `distance.png` | PGA, PGV and PSA at the period nearest 1 s against Rjb: the median "
+          "and "
+          "16th-84th band of each station, the model's median and +-1 sigma as curves |\n";
     }
   }
-  out += "| `psa-STATION.png` | the response spectra of one station: each realisation in light grey, the "
-         "geometric mean and its +-1 sigma band, the model's median and +-1 sigma |\n";
+  out +=
+      "| `psa-STATION.png` | the response spectra of one station: each realisation in light grey, "
+      "the "
+      "geometric mean and its +-1 sigma band, the model's median and +-1 sigma |\n";
   return out;
 }
 

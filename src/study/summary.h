@@ -18,9 +18,9 @@ namespace varod::study {
 
 // A measure: PGA, PGV, or PSA at a period.
 struct measure {
-  std::string name;  // "PGA", "PGV", "PSA"
+  std::string name;   // "PGA", "PGV", "PSA"
   double period = 0;  // s, for PSA; kPga or kPgv otherwise (the model's key)
-  std::string unit;  // "g" or "cm/s"
+  std::string unit;   // "g" or "cm/s"
 };
 
 struct station_summary {
@@ -59,7 +59,8 @@ std::vector<measure> study_measures(const collect_settings& settings);
 // g and cm/s and multiplied by the free-surface factor. Throws
 // std::runtime_error when a run has the wrong number of stations or periods,
 // or a value that is not positive and finite.
-study_summary summarise(const study_plan& plan, const std::vector<std::optional<run_measures>>& per_run);
+study_summary summarise(const study_plan& plan,
+                        const std::vector<std::optional<run_measures>>& per_run);
 
 // The summary files (long format, one row per scenario, station, measure).
 std::string values_csv(const study_plan& plan, const study_summary& s);
@@ -72,6 +73,7 @@ struct readme_facts {
   std::string study_version;
   std::vector<std::string> pictures;
 };
-std::string summary_readme(const study_plan& plan, const study_summary& s, const readme_facts& facts);
+std::string summary_readme(const study_plan& plan, const study_summary& s,
+                           const readme_facts& facts);
 
 }  // namespace varod::study

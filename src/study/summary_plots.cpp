@@ -27,9 +27,9 @@ constexpr int kScenarioColours = 6;
 struct rgb {
   int r, g, b;
 };
-constexpr rgb kPalette[] = {{255, 255, 255}, {0, 0, 0},    {215, 215, 215}, {150, 150, 150},
-                            {178, 207, 235}, {0, 90, 200}, {213, 94, 0},    {0, 90, 200},
-                            {0, 150, 110},   {204, 121, 167}, {230, 159, 0}, {86, 180, 233},
+constexpr rgb kPalette[] = {{255, 255, 255}, {0, 0, 0},       {215, 215, 215}, {150, 150, 150},
+                            {178, 207, 235}, {0, 90, 200},    {213, 94, 0},    {0, 90, 200},
+                            {0, 150, 110},   {204, 121, 167}, {230, 159, 0},   {86, 180, 233},
                             {100, 100, 100}};
 
 // ---- one picture: a PLplot session on the PNG driver ------------------------
@@ -107,7 +107,8 @@ void frame(double x0, double x1, double y0, double y1, const char* xlabel, const
   if (!title.empty()) plmtex("t", 1.0, 0.5, 0.5, title.c_str());
 }
 
-void line(const std::vector<double>& x, const std::vector<double>& y, int colour, int style, double width) {
+void line(const std::vector<double>& x, const std::vector<double>& y, int colour, int style,
+          double width) {
   std::vector<double> lx, ly;
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (x[i] > 0 && y[i] > 0) {
@@ -128,8 +129,8 @@ void line(const std::vector<double>& x, const std::vector<double>& y, int colour
 }
 
 // The area between two positive curves over x.
-void band(const std::vector<double>& x, const std::vector<double>& lo, const std::vector<double>& hi,
-          int colour) {
+void band(const std::vector<double>& x, const std::vector<double>& lo,
+          const std::vector<double>& hi, int colour) {
   std::vector<double> px, py;
   for (std::size_t i = 0; i < x.size(); ++i) {
     px.push_back(std::log10(x[i]));
@@ -147,7 +148,7 @@ void band(const std::vector<double>& x, const std::vector<double>& lo, const std
 struct legend_entry {
   std::string text;
   int colour;
-  int style = 1;          // line style; 0: a filled box
+  int style = 1;  // line style; 0: a filled box
   double width = 2.0;
   const char* symbol = nullptr;  // a symbol instead of a line
 };
@@ -165,13 +166,16 @@ void legend(const std::vector<legend_entry>& entries, int position, double x, do
     styles[i] = std::max(e.style, 1);
     widths[i] = e.width;
     symbols[i] = e.symbol != nullptr ? e.symbol : "";
-    opts[i] = e.symbol != nullptr ? PL_LEGEND_SYMBOL : e.style == 0 ? PL_LEGEND_COLOR_BOX : PL_LEGEND_LINE;
+    opts[i] = e.symbol != nullptr ? PL_LEGEND_SYMBOL
+              : e.style == 0      ? PL_LEGEND_COLOR_BOX
+                                  : PL_LEGEND_LINE;
   }
   double w = 0, h = 0;
-  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position, x, y, 0.06, kWhite, kBlack, 1, 0, 0,
-           static_cast<int>(n), opts.data(), 1.0, 0.7, 1.8, 0.0, text_colours.data(), text.data(), colours.data(),
-           box_patterns.data(), box_scales.data(), box_widths.data(), colours.data(), styles.data(),
-           widths.data(), colours.data(), symbol_scales.data(), symbol_numbers.data(), symbols.data());
+  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position, x, y, 0.06, kWhite,
+           kBlack, 1, 0, 0, static_cast<int>(n), opts.data(), 1.0, 0.7, 1.8, 0.0,
+           text_colours.data(), text.data(), colours.data(), box_patterns.data(), box_scales.data(),
+           box_widths.data(), colours.data(), styles.data(), widths.data(), colours.data(),
+           symbol_scales.data(), symbol_numbers.data(), symbols.data());
 }
 
 std::string surface_note(double factor) {
@@ -199,23 +203,24 @@ bool png_available() {
 std::size_t one_second_measure(const study_summary& s) {
   std::size_t best = 0;
   for (std::size_t m = 2; m < s.measures.size(); ++m) {
-    if (best == 0 || std::fabs(std::log(s.measures[m].period)) < std::fabs(std::log(s.measures[best].period))) {
+    if (best == 0 ||
+        std::fabs(std::log(s.measures[m].period)) < std::fabs(std::log(s.measures[best].period))) {
       best = m;
     }
   }
   return best;
 }
 
-void plot_station_psa(const std::filesystem::path& png, const study_plan& plan, const study_summary& s,
-                      std::size_t station) {
+void plot_station_psa(const std::filesystem::path& png, const study_plan& plan,
+                      const study_summary& s, std::size_t station) {
   const std::size_t nsc = s.scenarios.size();
   const picture pic(png, 1000, 180 + 520 * static_cast<int>(nsc));
   const station_summary& first = s.scenarios.front().stations[station];
   const scenario_summary& sc0 = s.scenarios.front();
   page_title("Station " + plan.stations[station].name + ": RotD50 PSA, " +
                  fmt("%g", plan.spec.collect.damping * 100) + " % damping",
-             fmt("Rjb %.1f km, Vs30 %g m/s; Mw %.2f, %s faulting; ", first.rjb_km, first.vs30, sc0.mw,
-                 faulting_name(sc0.mechanism)) +
+             fmt("Rjb %.1f km, Vs30 %g m/s; Mw %.2f, %s faulting; ", first.rjb_km, first.vs30,
+                 sc0.mw, faulting_name(sc0.mechanism)) +
                  surface_note(plan.spec.collect.free_surface_factor));
 
   std::vector<double> periods;
@@ -267,8 +272,8 @@ void plot_station_psa(const std::filesystem::path& png, const study_plan& plan, 
     const double vy0 = top - static_cast<double>(k + 1) * height + 70.0 / page;
     plvpor(0.09, 0.97, vy0, vy1);
     plwind(x0, x1, y0, y1);
-    std::string title = "Scenario " + s.scenarios[k].name + ": " + std::to_string(curves.size()) + " realisation" +
-                        (curves.size() == 1 ? "" : "s");
+    std::string title = "Scenario " + s.scenarios[k].name + ": " + std::to_string(curves.size()) +
+                        " realisation" + (curves.size() == 1 ? "" : "s");
     const bool complete = gm.size() == periods.size();
     if (complete && gm.size() > 1) band(periods, lo, hi, kBand);
     for (const auto& [r, c] : curves) {
@@ -292,7 +297,8 @@ void plot_station_psa(const std::filesystem::path& png, const study_plan& plan, 
   }
 }
 
-void plot_distance(const std::filesystem::path& png, const study_plan& plan, const study_summary& s) {
+void plot_distance(const std::filesystem::path& png, const study_plan& plan,
+                   const study_summary& s) {
   const std::size_t psa1 = one_second_measure(s);
   std::vector<std::size_t> shown = {0, 1};
   if (psa1 != 0) shown.push_back(psa1);
@@ -300,8 +306,8 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan, con
   const picture pic(png, panel_width * static_cast<int>(shown.size()), 700);
   const scenario_summary& sc0 = s.scenarios.front();
   page_title("Intensity against Joyner-Boore distance",
-             fmt("Mw %.2f, %s faulting; BSSA14 at Vs30 %g m/s; ", sc0.mw, faulting_name(sc0.mechanism),
-                 plan.spec.collect.vs30) +
+             fmt("Mw %.2f, %s faulting; BSSA14 at Vs30 %g m/s; ", sc0.mw,
+                 faulting_name(sc0.mechanism), plan.spec.collect.vs30) +
                  surface_note(plan.spec.collect.free_surface_factor));
 
   // Stations above the fault (Rjb 0) are drawn at the left edge.
@@ -324,7 +330,8 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan, con
     range y;
     for (double r : rr) {
       const auto g = bssa14(me.period, gmm_site{sc0.mw, r, plan.spec.collect.vs30, sc0.mechanism});
-      const bool comparable = me.name != "PSA" || std::fabs(plan.spec.collect.damping - 0.05) < 1e-12;
+      const bool comparable =
+          me.name != "PSA" || std::fabs(plan.spec.collect.damping - 0.05) < 1e-12;
       if (!g || !comparable) continue;
       mm.push_back(g->median);
       mlo.push_back(g->median * std::exp(-g->sigma_ln));
@@ -346,7 +353,8 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan, con
     y0 -= 0.7;  // room for the legend below the weakest station
     // 130 pixels left of each panel for its axis labels, 30 to the right.
     const double px = 1.0 / (panel_width * static_cast<double>(shown.size()));
-    plvpor(static_cast<double>(p) * w + 130 * px, static_cast<double>(p + 1) * w - 30 * px, 0.11, 0.83);
+    plvpor(static_cast<double>(p) * w + 130 * px, static_cast<double>(p + 1) * w - 30 * px, 0.11,
+           0.83);
     plwind(x0, x1, y0, y1);
     if (mm.size() == rr.size()) {
       line(rr, mm, kModel, 1, 2.5);
@@ -374,9 +382,11 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan, con
         plpoin(static_cast<int>(x.size()), x.data(), ym.data(), 4);
       }
       plssym(0.0, 1.0);
-      entries.push_back({s.scenarios[k].name + ": geometric mean +-1 sigma", colour, 1, 1.0, "#(840)"});
+      entries.push_back(
+          {s.scenarios[k].name + ": geometric mean +-1 sigma", colour, 1, 1.0, "#(840)"});
     }
-    const std::string label = me.name == "PSA" ? fmt("PSA(%g s) (g)", me.period) : me.name + " (" + me.unit + ")";
+    const std::string label =
+        me.name == "PSA" ? fmt("PSA(%g s) (g)", me.period) : me.name + " (" + me.unit + ")";
     frame(x0, x1, y0, y1, "Rjb (km; 0 drawn at 0.5)", label.c_str(), "");
     entries.push_back({"BSSA14 median", kModel, 1, 2.5});
     entries.push_back({"BSSA14 +-1 sigma", kModel, 2, 1.2});

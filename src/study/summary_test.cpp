@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "study/fault_geometry.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::study {
 namespace {
@@ -19,19 +19,19 @@ constexpr double kTight = 1e-12;
 // The example fault at 5 stations in batches of 2, 2 scenarios, 3
 // realisations, PSA at two periods, motion at the free surface doubled.
 study_plan make_plan() {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  std::filesystem::copy_file(std::filesystem::path(root) / "examples" / "tavra2x-in.csv", "base.csv");
+  std::filesystem::copy_file(support::source_tree() / "examples" / "tavra2x-in.csv", "base.csv");
   std::ofstream("stations.csv") << "name,x,y,z,vs30\n"
                                    "S1,10000,-5000,0,300\n"
                                    "S2,20000,15000,0,\n"
                                    "S3,-5000,10000,0,\n"
                                    "S4,0,-15000,0,\n"
                                    "S5,30000,0,100,\n";
-  std::ofstream("s.toml") << "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = 3\nseed = 5\n"
-                             "points_per_run = 2\n"
-                             "[[scenario]]\nname = \"base\"\n"
-                             "[[scenario]]\nname = \"slow\"\nrupture_velocity = 2000\n"
-                             "[collect]\nperiods = [0.2, 1.0]\nfree_surface_factor = 2\n";
+  std::ofstream("s.toml")
+      << "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = 3\nseed = 5\n"
+         "points_per_run = 2\n"
+         "[[scenario]]\nname = \"base\"\n"
+         "[[scenario]]\nname = \"slow\"\nrupture_velocity = 2000\n"
+         "[collect]\nperiods = [0.2, 1.0]\nfree_surface_factor = 2\n";
   return load_plan("s.toml");
 }
 
@@ -108,8 +108,10 @@ TEST(Summary, MissingRunsAreNamedAndLeftOut) {
   EXPECT_EQ(s.scenarios[1].stations[2].stats[0].count, 3u);
 
   const std::string readme = summary_readme(p, s, {"varod2009 test", "varod-study test", {}});
-  EXPECT_NE(readme.find("missing (not complete, left out of every statistic): base-r2-b2 (stations S3 to S4)"),
-            std::string::npos);
+  EXPECT_NE(
+      readme.find(
+          "missing (not complete, left out of every statistic): base-r2-b2 (stations S3 to S4)"),
+      std::string::npos);
   EXPECT_NE(readme.find("free-surface factor 2"), std::string::npos);
 }
 
@@ -138,7 +140,8 @@ TEST(Summary, LongTables) {
   std::string line;
   std::getline(stations, line);
   EXPECT_EQ(line,
-            "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,geometric_mean,sigma_ln,"
+            "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,geometric_"
+            "mean,sigma_ln,"
             "p16,p84,bssa14_median,bssa14_sigma_ln");
   std::getline(stations, line);
   EXPECT_EQ(line.rfind("base,S1,10000,-5000,0,300,", 0), 0u) << line;
@@ -150,7 +153,8 @@ TEST(Summary, LongTables) {
   std::istringstream psa(psa_csv(p, s));
   std::getline(psa, line);
   EXPECT_EQ(line,
-            "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,p16,p84,"
+            "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,"
+            "p16,p84,"
             "bssa14_median,bssa14_sigma_ln");
   rows = 0;
   while (std::getline(psa, line)) {

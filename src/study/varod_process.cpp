@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,8 +56,10 @@ pid_t start_run(const run_options& o, const std::filesystem::path& run_dir) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const int out = ::open((dir / kConsoleFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int err = ::open((dir / kErrorFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int out =
+      ::open((dir / kConsoleFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err =
+      ::open((dir / kErrorFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0 || err < 0) {
     const int e = errno;
     if (out >= 0) ::close(out);
@@ -109,7 +111,8 @@ run_status run_once(const run_options& o, const std::filesystem::path& run_dir) 
   const pid_t pid = start_run(o, run_dir);
   int ws = 0;
   while (::waitpid(pid, &ws, 0) < 0) {
-    if (errno != EINTR) throw io_error("waiting for the run in " + run_dir.string() + ": " + std::strerror(errno));
+    if (errno != EINTR)
+      throw io_error("waiting for the run in " + run_dir.string() + ": " + std::strerror(errno));
   }
   const int code = exit_code(ws);
   record_exit(run_dir, code, code == 0 ? "" : run_message(run_dir));
@@ -132,13 +135,15 @@ std::filesystem::path find_varod2009(const std::string& given) {
     return std::filesystem::absolute(given);
   }
   if (const char* env = std::getenv("VAROD2009"); env != nullptr && *env != '\0') {
-    if (!executable(env)) throw io_error(std::string("VAROD2009=") + env + ": not an executable varod2009");
+    if (!executable(env))
+      throw io_error(std::string("VAROD2009=") + env + ": not an executable varod2009");
     return std::filesystem::absolute(env);
   }
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    for (const auto& p : {self.parent_path() / "varod2009", self.parent_path().parent_path() / "driver" / "varod2009"}) {
+    for (const auto& p : {self.parent_path() / "varod2009",
+                          self.parent_path().parent_path() / "driver" / "varod2009"}) {
       if (executable(p)) return p;
     }
   }
@@ -146,7 +151,8 @@ std::filesystem::path find_varod2009(const std::string& given) {
     std::string_view rest = path;
     while (!rest.empty()) {
       const std::size_t colon = rest.find(':');
-      const std::filesystem::path p = std::filesystem::path(std::string(rest.substr(0, colon))) / "varod2009";
+      const std::filesystem::path p =
+          std::filesystem::path(std::string(rest.substr(0, colon))) / "varod2009";
       if (executable(p)) return std::filesystem::absolute(p);
       if (colon == std::string_view::npos) break;
       rest.remove_prefix(colon + 1);
