@@ -157,9 +157,8 @@ std::string values_csv(const study_plan& plan, const study_summary& s) {
 
 std::string stations_csv(const study_plan& plan, const study_summary& s) {
   std::string out =
-      "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,geometric_mean,"
-      "sigma_ln,p16,"
-      "p84,bssa14_median,bssa14_sigma_ln\n";
+      "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,"
+      "geometric_mean,sigma_ln,p16,p84,bssa14_median,bssa14_sigma_ln\n";
   for (const scenario_summary& ss : s.scenarios) {
     for (const station_summary& st : ss.stations) {
       const station& p = plan.stations[st.station];
@@ -176,9 +175,8 @@ std::string stations_csv(const study_plan& plan, const study_summary& s) {
 
 std::string psa_csv(const study_plan& plan, const study_summary& s) {
   std::string out =
-      "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,p16,"
-      "p84,"
-      "bssa14_median,bssa14_sigma_ln\n";
+      "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,"
+      "p16,p84,bssa14_median,bssa14_sigma_ln\n";
   const double damping = plan.spec.collect.damping;
   for (const scenario_summary& ss : s.scenarios) {
     for (const station_summary& st : ss.stations) {
@@ -197,49 +195,55 @@ std::string summary_readme(const study_plan& plan, const study_summary& s,
   const study& sp = plan.spec;
   const collect_settings& cs = sp.collect;
   const std::size_t batches = split_batches(plan.stations.size(), sp.points_per_run).size();
-  std::string out = "# Study summary\n\n";
-  out += "## What was run\n\n";
-  out += "- Study file: `" + sp.file.string() + "` (copied to `../inputs/study.toml`).\n";
-  out += "- Base control file: `" + sp.control.string() + "`; stations: `" + sp.stations.string() +
-         "`, " + std::to_string(plan.stations.size()) + " stations in " + std::to_string(batches) +
-         " batches of at most " + std::to_string(sp.points_per_run) + " points.\n";
+  std::string out = "# Study summary\n\n## What was run\n\n";
+
+  out += "- Study file: `" + sp.file.lexically_normal().string() +
+         "` (copied to `../inputs/study.toml`).\n";
+  out += "- Base control file: `" + sp.control.lexically_normal().string() + "`; stations: `" +
+         sp.stations.lexically_normal().string() + "`, " + std::to_string(plan.stations.size()) +
+         " stations in " + std::to_string(batches) + " batches of at most " +
+         std::to_string(sp.points_per_run) + " points.\n";
+
   out += "- Scenarios (" + std::to_string(sp.scenarios.size()) + "):";
-  for (const scenario& sc : sp.scenarios) {
-    std::string changes;
-    auto add = [&](const std::string& c) { changes += (changes.empty() ? "" : ", ") + c; };
+  for (std::size_t k = 0; k < sp.scenarios.size(); ++k) {
+    const scenario& sc = sp.scenarios[k];
+    std::vector<std::string> changes;
     if (sc.hypocentre) {
-      add("hypocentre (" + number((*sc.hypocentre)[0]) + ", " + number((*sc.hypocentre)[1]) + ", " +
-          number((*sc.hypocentre)[2]) + ") m");
+      const auto& h = *sc.hypocentre;
+      changes.push_back("hypocentre (" + number(h[0]) + ", " + number(h[1]) + ", " + number(h[2]) +
+                        ") m");
     }
-    if (sc.stress_drop_factor) add("stress drops x " + number(*sc.stress_drop_factor));
-    if (sc.rupture_velocity) add("rupture velocity " + number(*sc.rupture_velocity) + " m/s");
-    if (sc.fphs) add("fphs " + number(*sc.fphs) + " Hz");
-    if (sc.niter) add("niter " + std::to_string(*sc.niter));
-    out += " `" + sc.name + "` (" + (changes.empty() ? "the base control file" : changes) + ")";
-    out += &sc == &sp.scenarios.back() ? ".\n" : ";";
+    if (sc.stress_drop_factor)
+      changes.push_back("stress drops x " + number(*sc.stress_drop_factor));
+    if (sc.rupture_velocity) {
+      changes.push_back("rupture velocity " + number(*sc.rupture_velocity) + " m/s");
+    }
+    if (sc.fphs) changes.push_back("fphs " + number(*sc.fphs) + " Hz");
+    if (sc.niter) changes.push_back("niter " + std::to_string(*sc.niter));
+    std::string text;
+    for (const std::string& c : changes) text += (text.empty() ? "" : ", ") + c;
+    out += " `" + sc.name + "` (" + (text.empty() ? "the base control file" : text) + ")";
+    out += k + 1 == sp.scenarios.size() ? ".\n" : ";";
   }
+
   out += "- Realisations: " + std::to_string(sp.realisations) + " per scenario, study seed " +
          std::to_string(sp.seed) +
-         ". Realisation r has the delay seed x(r) of the Park-Miller sequence x(0) = seed, x(k) = "
-         "16807 x(k-1) "
-         "mod (2^31 - 1) (leaving out 123459876 and 2024023771, at which the generator is stuck at "
-         "zero) and "
-         "the phase seed 1 + (seed + 500 (r - 1)) mod 999; the same in every scenario and station "
-         "batch "
-         "(`../manifest.csv` lists them).\n";
+         ". Realisation r has the delay seed x(r) of the Park-Miller sequence x(0) = seed, "
+         "x(k) = 16807 x(k-1) mod (2^31 - 1), leaving out 123459876 and 2024023771 (at which "
+         "the generator is stuck at zero), and the phase seed 1 + (seed + 500 (r - 1)) mod 999; "
+         "the same in every scenario and station batch (`../manifest.csv` lists them).\n";
+
   out += "- Runs: " + std::to_string(plan.runs.size()) + ", of which " +
          std::to_string(s.complete) + " collected";
-  if (s.missing.empty()) {
-    out += ".\n";
-  } else {
+  if (!s.missing.empty()) {
     out += "; missing (not complete, left out of every statistic):";
     for (std::size_t k : s.missing) {
       const run_spec& r = plan.runs[k];
       out += " " + r.id + " (stations " + plan.stations[r.first_station].name + " to " +
              plan.stations[r.end_station - 1].name + ")";
     }
-    out += ".\n";
   }
+  out += ".\n";
   out += "- Programs: " +
          (facts.varod2009_version.empty() ? std::string("varod2009") : facts.varod2009_version) +
          "; " + facts.study_version + ".\n\n";
@@ -247,67 +251,56 @@ std::string summary_readme(const study_plan& plan, const study_summary& s,
   out += "## How the numbers were made\n\n";
   out +=
       "- From each run's `grfault.axyz` and `fort.10`: the acceleration and velocity of x and y "
-      "(the "
-      "horizontal axes of the model)";
+      "(the horizontal axes of the model)";
   if (cs.lowcut || cs.highcut) {
     out += ", filtered by zero-phase Butterworth filters of order " + std::to_string(cs.order);
     if (cs.lowcut) out += ", low cut " + number(*cs.lowcut) + " Hz";
     if (cs.highcut) out += ", high cut " + number(*cs.highcut) + " Hz";
   }
-  out += "; PGA, PGV and PSA (damping " + number(cs.damping) + ", periods " +
+  out += "; PGA, PGV and PSA (" + number(cs.damping * 100) + " % damping, periods " +
          periods_text(cs.periods) + " s) as RotD50, the median over horizontal directions.\n";
   out +=
       "- The model is of a full space without a free surface. Every simulated value here is "
-      "multiplied by "
-      "the free-surface factor " +
+      "multiplied by the free-surface factor " +
       number(cs.free_surface_factor) +
-      (cs.free_surface_factor == 1.0 ? " (motion of the full space, not at a free surface)"
-                                     : " (for motion at the free surface)") +
-      ".\n";
+      (cs.free_surface_factor == 1.0 ? " (motion of the full space, not at a free surface).\n"
+                                     : " (for motion at the free surface).\n");
   out +=
-      "- Per scenario, station and measure, over the realisations: the geometric mean (exp of the "
-      "mean of "
-      "ln), the sample standard deviation of ln (n - 1; empty for one realisation), the 16th and "
-      "84th "
-      "percentiles (linear between the sorted values) and the count.\n";
+      "- Per scenario, station and measure, over the realisations: the geometric mean (exp of "
+      "the mean of ln), the sample standard deviation of ln (n - 1; empty for one "
+      "realisation), the 16th and 84th percentiles (linear between the sorted values) and the "
+      "count.\n";
   if (!s.scenarios.empty()) {
     const scenario_summary& ss = s.scenarios.front();
     out +=
         "- Empirical model: Boore, Stewart, Seyhan and Atkinson (2014), NGA-West2, global, no "
-        "basin term: "
-        "median and total sigma of RotD50, for Mw " +
+        "basin term: median and total sigma of RotD50, for Mw " +
         fmt("%.3f", ss.mw) + " (from the control file's moment), " + faulting_name(ss.mechanism) +
         " faulting (slip-weighted mean rake " + fmt("%.1f", ss.mean_rake) +
-        " degrees), Rjb of each station from the surface projection of the fault plane, and Vs30 "
-        "of the "
-        "station (default " +
-        number(cs.vs30) + " m/s). PGA and PSA in g, PGV in cm/s.\n\n";
+        " degrees), Rjb of each station from the surface projection of the fault plane, and "
+        "the Vs30 of each station (default " +
+        number(cs.vs30) + " m/s). PGA and PSA in g, PGV in cm/s.\n";
   }
 
-  out += "## Files\n\n";
-  out += "| file | what it holds |\n|---|---|\n";
+  out += "\n## Files\n\n| file | what it holds |\n|---|---|\n";
   out +=
-      "| `stations.csv` | per scenario and station: position, Vs30, Rjb, Mw, faulting, and for PGA "
-      "(g) and "
-      "PGV (cm/s) the count, geometric mean, sigma of ln, 16th and 84th percentiles, and the "
-      "model's median "
-      "and sigma of ln |\n";
+      "| `stations.csv` | per scenario and station: position, Vs30, Rjb, Mw, faulting, and for "
+      "PGA (g) and PGV (cm/s) the count, geometric mean, sigma of ln, 16th and 84th "
+      "percentiles, and the model's median and sigma of ln |\n";
   out += "| `psa.csv` | the same for RotD50 PSA (g), one row per scenario, station and period |\n";
   out +=
-      "| `values.csv` | every realisation's value, one row per scenario, station, realisation and "
-      "measure |\n";
+      "| `values.csv` | every realisation's value, one row per scenario, station, realisation "
+      "and measure |\n";
   for (const std::string& p : facts.pictures) {
-    if (p == "distance.png") {
-      out +=
-          "| `distance.png` | PGA, PGV and PSA at the period nearest 1 s against Rjb: the median "
-          "and "
-          "16th-84th band of each station, the model's median and +-1 sigma as curves |\n";
-    }
+    if (p != "distance.png") continue;
+    out +=
+        "| `distance.png` | PGA, PGV and PSA at the period nearest 1 s against Rjb: the "
+        "geometric mean of each station with its +-1 sigma bar, and the model's median and "
+        "+-1 sigma as curves at the study's Vs30 |\n";
   }
   out +=
-      "| `psa-STATION.png` | the response spectra of one station: each realisation in light grey, "
-      "the "
-      "geometric mean and its +-1 sigma band, the model's median and +-1 sigma |\n";
+      "| `psa-STATION.png` | the response spectra of one station: each realisation in grey, "
+      "the geometric mean and its +-1 sigma band, the model's median and +-1 sigma |\n";
   return out;
 }
 

@@ -390,8 +390,10 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan,
     frame(x0, x1, y0, y1, "Rjb (km; 0 drawn at 0.5)", label.c_str(), "");
     entries.push_back({"BSSA14 median", kModel, 1, 2.5});
     entries.push_back({"BSSA14 +-1 sigma", kModel, 2, 1.2});
-    // Near stations are strong and far ones weak: the lower left is free.
-    legend(entries, PL_POSITION_INSIDE | PL_POSITION_LEFT | PL_POSITION_BOTTOM, 0.02, 0.03);
+    // One legend for the three panels, in the first. Near stations are
+    // strong and far ones weak: the lower left is free.
+    if (p == 0)
+      legend(entries, PL_POSITION_INSIDE | PL_POSITION_LEFT | PL_POSITION_BOTTOM, 0.02, 0.03);
   }
 }
 

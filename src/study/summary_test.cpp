@@ -140,9 +140,8 @@ TEST(Summary, LongTables) {
   std::string line;
   std::getline(stations, line);
   EXPECT_EQ(line,
-            "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,geometric_"
-            "mean,sigma_ln,"
-            "p16,p84,bssa14_median,bssa14_sigma_ln");
+            "scenario,station,x_m,y_m,z_m,vs30_m_s,rjb_km,mw,faulting,measure,unit,count,"
+            "geometric_mean,sigma_ln,p16,p84,bssa14_median,bssa14_sigma_ln");
   std::getline(stations, line);
   EXPECT_EQ(line.rfind("base,S1,10000,-5000,0,300,", 0), 0u) << line;
   EXPECT_NE(line.find(",6.406,reverse,PGA,g,3,2,1,"), std::string::npos) << line;
@@ -154,8 +153,7 @@ TEST(Summary, LongTables) {
   std::getline(psa, line);
   EXPECT_EQ(line,
             "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,"
-            "p16,p84,"
-            "bssa14_median,bssa14_sigma_ln");
+            "p16,p84,bssa14_median,bssa14_sigma_ln");
   rows = 0;
   while (std::getline(psa, line)) {
     ++rows;
