@@ -203,6 +203,16 @@ TEST(StudyEndToEnd, AFailedRunIsNamedAndTheOthersGoOn) {
       << rows.back();  // bad,S5: no realisation
 }
 
+TEST(StudyEndToEnd, TheDiagnosticFilesWhenAsked) {
+  const fs::path dir = support::fresh_directory();
+  write_study(dir, 1, "diagnostics = true\n");
+  const auto r = study(dir, {"run", "s.toml"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f : {"boore-env.csv", "F-func.csv", "Moment-Rate-Acc-1.csv", "grfault.axyz"}) {
+    EXPECT_TRUE(fs::exists(run_dir(dir, "base-r1-b2") / f)) << f;
+  }
+}
+
 // The task of a job array: one run by its id, the same files as `run` makes.
 TEST(StudyEndToEnd, RunOneByItsId) {
   const fs::path a = support::fresh_directory();
