@@ -66,6 +66,10 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
       err << "; stations " << plan.stations[r.first_station].name << " to "
           << plan.stations[r.end_station - 1].name << " of realisation " << r.realisation << "\n";
     }
+    if (report.missing.size() == plan.runs.size()) {
+      err << "nothing collected: no run is complete (varod-study run)\n";
+      return report;
+    }
     if (!allow_missing) {
       err << "nothing collected: run them (varod-study run), or give --allow-missing to collect "
              "the "

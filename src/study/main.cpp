@@ -172,10 +172,16 @@ int plan_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
   const study_lock lock(plan.spec.folder);
   write_plan(plan);
-  std::cout << "planned " << plan.runs.size() << " runs (" << plan.spec.scenarios.size()
-            << " scenarios x " << plan.spec.realisations << " realisations x "
-            << split_batches(plan.stations.size(), plan.spec.points_per_run).size()
-            << " batches of " << plan.stations.size() << " stations) in "
+  auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  const std::size_t batches = split_batches(plan.stations.size(), plan.spec.points_per_run).size();
+  std::cout << "planned " << count(plan.runs.size(), "run", "runs") << " ("
+            << count(plan.spec.scenarios.size(), "scenario", "scenarios") << " x "
+            << count(static_cast<std::size_t>(plan.spec.realisations), "realisation",
+                     "realisations")
+            << " x " << count(batches, "batch", "batches") << " of "
+            << count(plan.stations.size(), "station", "stations") << ") in "
             << plan.spec.folder.string() << "\n";
   return 0;
 }
