@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/output_folder.h"
 #include "driver/run.h"
 #include "driver/signals.h"
 
@@ -44,6 +45,13 @@ bool enter_output_dir(varod::run_options& o) {
   return true;
 }
 
+// The working directory, for messages.
+std::string output_folder() {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  return ec ? std::string(".") : p.string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +77,20 @@ int main(int argc, char** argv) {
 
   varod::install_signal_handlers();
   if (o.output_dir && !enter_output_dir(o)) return varod::exit_io_failure;
+  std::string why;
+  switch (varod::lock_output_folder(why)) {
+    case varod::folder_lock::taken:
+      break;
+    case varod::folder_lock::busy:
+      std::cerr << "varod2009: " << why << ": " << output_folder()
+                << "\nThis run stops and leaves every file there as it is; wait for the "
+                   "other run, or give this one another folder with --output-dir.\n";
+      return varod::exit_stopped;
+    case varod::folder_lock::failed:
+      std::cerr << "varod2009: " << why << " (output folder " << output_folder() << ")\n";
+      return varod::exit_io_failure;
+  }
+  varod::remove_stale_temporaries();
 
   std::unique_ptr<varod::model> m;
   std::unique_ptr<varod::large_arrays> a;

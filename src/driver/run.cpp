@@ -24,6 +24,21 @@ void banner(textio::units& io) {
                 {"   Free to use for research; cite the method when you publish"});
 }
 
+// Every file the run will write can be written: a read-only file or a log
+// that is a symbolic link is refused now, not at the end of a long run.
+void check_outputs(textio::units& io, bool diagnostics) {
+  io.check_output(log_unit, log_file);
+  io.check_output(result_unit, result_file);
+  if (!diagnostics) return;
+  io.check_output(phase_unit, f_function_file);
+  io.check_output(phase_unit, phase_file);
+  io.check_output(envelope_unit, envelope_file);
+  for (int set = 0; set < 2; ++set) {
+    io.check_output(acc_unit, acc_files[set]);
+    io.check_output(amp_unit, amp_files[set]);
+  }
+}
+
 }  // namespace
 
 void check_waves_finite(const model& m, textio::units& io, const control_records& records) {
@@ -35,6 +50,7 @@ int run(model& m, large_arrays& a, textio::units& io, const run_options& options
   const bool diagnostics = !options.results_only;
   try {
     banner(io);
+    check_outputs(io, diagnostics);
     const source_stage source = [diagnostics](model& m, textio::units& io, array3<cplx>& frate,
                                               array3<double>& rate) {
       boore(m, io, frate, rate, diagnostics);

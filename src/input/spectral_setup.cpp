@@ -104,7 +104,7 @@ void write_f_function(const model& m, textio::units& io, bool diagnostics) {
   if (!diagnostics) return;
   io.write_list(textio::console_unit, {"  F-function (No.1) is stored in F-func.csv"});
 
-  io.open(phase_unit, "F-func.csv");
+  io.open(phase_unit, f_function_file);
   io.write_list(phase_unit, {"freq.(Hz),", " F-func"});
   const double snf = std::sqrt(static_cast<double>(m.iflt.nf));
   for (int io_ = m.freq.io1; io_ <= m.freq.nom; ++io_) {

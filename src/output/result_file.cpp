@@ -49,7 +49,7 @@ void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, arra
         throw textio::stop_run{};
       }
 
-  io.open(result_unit, "grfault.axyz", textio::open_status::unknown);
+  io.open(result_unit, result_file, textio::open_status::unknown);
   io.write_formatted(result_unit, head1, {fr.dom, fr.io1, fr.nom});
   io.write_formatted(result_unit, head2, {nob});
   for (int iob = 1; iob <= nob; ++iob)

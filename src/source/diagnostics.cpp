@@ -44,7 +44,7 @@ void announce_moment_rates(textio::units& io) {
 
 void write_phase_file(textio::units& io, const source_grid& g, std::span<const double> ran,
                       std::span<const double> phsav) {
-  io.open(phase_unit, "Source(No.1)-phase.csv");
+  io.open(phase_unit, phase_file);
   io.write_list(phase_unit, {"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"});
   const int rows = ran.empty() ? 0 : g.nom + 1;
   for (int k = 1; k <= rows; ++k) {
@@ -65,7 +65,7 @@ void write_subfault_progress(textio::units& io, int j, bool diagnostics) {
 void write_envelope_file(textio::units& io, const source_grid& g, std::span<const double> bov,
                          std::span<const double> bovn) {
   static const textio::format row(R"f((F12.4,",",E12.4,",",E12.4,","))f");
-  io.open(envelope_unit, "boore-env.csv");
+  io.open(envelope_unit, envelope_file);
   io.write_list(envelope_unit, {"time,", "boore,", "envelope"});
   for (int i = 2; i <= g.nt; ++i) {
     const auto s = static_cast<std::size_t>(i - 1);
@@ -96,7 +96,7 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
   io.write_list(textio::console_unit, {"  moment rates are stored in"});
   io.write_list(textio::console_unit, {"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"});
   for (int irnd = 1; irnd <= 2; ++irnd) {
-    io.open(acc_unit, irnd == 1 ? "Moment-Rate-Acc-1.csv" : "Moment-Rate-Acc-2.csv");
+    io.open(acc_unit, acc_files[irnd - 1]);
     write_header(acc_unit, acc_header);
     for (int i = 1; i <= g.nfast(); ++i) {
       items.clear();
@@ -111,7 +111,7 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
   io.write_list(textio::console_unit, {"  Two-sets of Fourier amp. of moment-rates are stored"});
   io.write_list(textio::console_unit, {"  in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"});
   for (int irnd = 1; irnd <= 2; ++irnd) {
-    io.open(amp_unit, irnd == 1 ? "Moment-Rate-AccAmp-1.csv" : "Moment-Rate-AccAmp-2.csv");
+    io.open(amp_unit, amp_files[irnd - 1]);
     write_header(amp_unit, amp_header);
     for (int k = 1; k <= g.nom + 1; ++k) {
       items.clear();
