@@ -58,18 +58,22 @@ void clear_exit(const std::filesystem::path& run_dir) {
 }
 
 std::string run_message(const std::filesystem::path& run_dir) {
-  std::ifstream err(run_dir / kErrorFile);
-  std::string line;
-  while (std::getline(err, line)) {
-    line = trim(line);
-    if (!line.empty() && line != "from Indat:") return line;
-  }
+  // A rejected input: the line after "from Indat:" on the console.
   std::ifstream console(run_dir / kConsoleFile);
+  std::string line;
   bool after = false;
   while (std::getline(console, line)) {
     line = trim(line);
     if (after && !line.empty()) return line;
     if (line == "from Indat:") after = true;
+  }
+  // Otherwise the report on the error stream, after any warnings.
+  std::ifstream err(run_dir / kErrorFile);
+  while (std::getline(err, line)) {
+    line = trim(line);
+    std::string head = line.substr(0, 7);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!line.empty() && head != "warning") return line;
   }
   return "";
 }

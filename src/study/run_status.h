@@ -42,9 +42,9 @@ void record_exit(const std::filesystem::path& run_dir, int exit_status, const st
 // Forgets an earlier attempt, before the run starts again. Throws io_error.
 void clear_exit(const std::filesystem::path& run_dir);
 
-// The first line of what the program said about its end: the first line of
-// its error stream, or, when that is empty, the message line after
-// "from Indat:" on its console.
+// The first line of what the program said about its end: the message line
+// after "from Indat:" on its console (a rejected input), else the first line
+// of its error stream that is not a warning.
 std::string run_message(const std::filesystem::path& run_dir);
 
 const char* state_name(run_state s);

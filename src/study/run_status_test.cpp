@@ -43,15 +43,17 @@ TEST(RunStatus, TheMessageOfARun) {
   support::scratch_dir dir;
   const auto& d = dir.path();
   EXPECT_EQ(run_message(d), "");
-  // A rejection on the console only.
+  // A failed input or output operation: the report on the error stream,
+  // after the warnings.
+  std::ofstream(d / kConsoleFile) << " banner\n";
+  std::ofstream(d / kErrorFile) << "\nWarning: record 20 has an empty item\n"
+                                   "list in: end of file\napparent state: unit 7\n";
+  EXPECT_EQ(run_message(d), "list in: end of file");
+  // A rejected input, on the console.
   std::ofstream(d / kConsoleFile)
-      << " banner\n from Indat:\n Record 13: seed = 123459876 makes every draw 0\n";
-  std::ofstream(d / kErrorFile) << "";
-  EXPECT_EQ(run_message(d), "Record 13: seed = 123459876 makes every draw 0");
-  // The error stream first.
-  std::ofstream(d / kErrorFile)
-      << "\nfrom Indat:\n  open: No such file or directory\napparent state: unit 7\n";
-  EXPECT_EQ(run_message(d), "open: No such file or directory");
+      << " banner\n from Indat:\n Record 13: seed = 123459876 makes every "
+         "draw 0 !!!!!!\n";
+  EXPECT_EQ(run_message(d), "Record 13: seed = 123459876 makes every draw 0 !!!!!!");
 }
 
 }  // namespace
