@@ -65,7 +65,7 @@ struct removed_at_end {
 
 // A folder holding the files of an earlier run, each with a recognisable text.
 fs::path folder_with_earlier_run() {
-  const fs::path dir = fresh_directory();
+  fs::path dir = fresh_directory();
   for (const char* name : kOutputs) put_file(dir, name, std::string("earlier ") + name + "\n");
   put_file(dir, "control.csv", small_control());
   return dir;
@@ -475,8 +475,8 @@ struct strange_case {
   std::string typed;      // the answer at the prompt
   std::string (*file)();  // saved under the typed name, if not null
   int status;
-  const char* report;       // first line of the error stream
-  std::string detail = "";  // also on the error stream
+  const char* report;  // first line of the error stream
+  std::string detail{};  // also on the error stream
   launch how = {};
 };
 

@@ -4,6 +4,7 @@
 // prompt, or given on the command line.
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     a = std::make_unique<varod::large_arrays>();
   } catch (const std::bad_alloc&) {
     std::cerr << "varod2009: out of memory: the working arrays need "
-              << static_cast<int>(large_arrays_mb + 0.5) << " MB\n";
+              << std::lround(large_arrays_mb) << " MB\n";
     return varod::exit_io_failure;
   }
 

@@ -205,8 +205,8 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
   // Frequencies in groups, groups in blocks: the threads compute the groups
   // of a block, then the calling thread writes their progress lines in order.
   const int ngroups = fr.nom >= fr.io1 ? (fr.nom - fr.io1) / group + 1 : 0;
-  std::vector<std::unique_ptr<batch_work>> works;
-  for (int t = 0; t < worker_count(); ++t) works.push_back(std::make_unique<batch_work>(na));
+  std::vector<std::unique_ptr<batch_work>> works(static_cast<std::size_t>(worker_count()));
+  for (auto& w : works) w = std::make_unique<batch_work>(na);
   constexpr int groups_per_block = 16;
   for (int c0 = 0; c0 < ngroups; c0 += groups_per_block) {
     const int c1 = std::min(ngroups, c0 + groups_per_block) - 1;
@@ -251,7 +251,7 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
         for (int f = 0; f < nfreq; ++f) {
           const int iom = first + f;
           for (int p = 0; p < count; ++p) {
-            response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1 + p)],
+            response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1) + p],
                            w.weight_of(f), w.out[p], na);
           }
           cplx sum[2][3];

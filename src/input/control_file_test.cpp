@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"tmin_zero",
                   {{5, "0"}},
                   msg(" Record 5: minimum period tmin =  0. must be > 0 !!!!!!")},
-        // The document's own example of a grid that does not fit the transform.
+        // The rejection message of a grid that does not fit the transform.
         stop_case{"grid_409",
                   {{3, "0.01,4096"}, {5, "0.1"}},
                   msg(" Records 3 and 5: dt =  0.01, nt = 4096, tmin =  0.1\n"
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                   msg(" Records 3 and 5: dt =  0.02, nt = 500, tmin =  0.04\n"
                       "  give nom = 250; the moment rates need nt a power of two\n"
                       "  and nom*2 = nt, that is tmin = 2*dt !!!!!!")},
-        // The document's limit message, worded differently in the log.
+        // The historical limit message, worded differently in the log.
         stop_case{"nom_above_limit",
                   {{5, "0.0001"}},
                   msg("  NOM*2 > MOM !!!!!!!!!!!!!\n"
