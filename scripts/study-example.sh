@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Build varod2009 and varod-study and run the example study
+# Install what is missing, build varod2009 and varod-study and run the example study
 # (examples/study/study.toml: 30 realisations of the example fault at 120
 # stations, 90 runs): plan, run on every core, collect.
 #   scripts/study-example.sh [--jobs N]
@@ -9,18 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# varod-study needs toml++, and FFTW and PLplot (with its cairo driver) for
-# the motion and the pictures.
-have_libs=true
-command -v pkg-config >/dev/null 2>&1 || have_libs=false
-$have_libs && pkg-config --exists fftw3 plplot tomlplusplus || have_libs=false
-compgen -G "/usr/lib*/*/plplot*/drivers/cairo.so" >/dev/null ||
-  compgen -G "/usr/lib*/plplot*/drivers/cairo.so" >/dev/null || have_libs=false
-if ! $have_libs; then
-  echo "varod-study needs toml++, FFTW and PLplot (with its cairo driver). On Debian or Ubuntu install them with:" >&2
-  echo "  sudo apt-get install pkg-config libtomlplusplus-dev libfftw3-dev libplplot-dev plplot-driver-cairo" >&2
-  exit 1
-fi
+source scripts/packages.sh
+install_missing "${packages_build[@]}" "${packages_study[@]}"
 
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVAROD_TESTS=OFF -DVAROD_KVELPLOT=ON >/dev/null
 cmake --build build-run -j"$(nproc)" --target varod2009 varod-study

@@ -292,9 +292,10 @@ int collect_command(const command_line& c) {
 // Under LeakSanitizer (the sanitizer build of the tests): fontconfig keeps
 // its font cache and libltdl its loaded PLplot driver until the process
 // ends, by design. Their allocations are not leaks of this program.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
   return "leak:libfontconfig.so\nleak:libltdl.so\n";
 }
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {

@@ -44,6 +44,7 @@ pid_t start_run(const run_options& o, const std::filesystem::path& run_dir) {
   std::vector<std::string> args = run_arguments(o, dir);
   args.insert(args.begin(), o.program.string());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -53,6 +54,7 @@ pid_t start_run(const run_options& o, const std::filesystem::path& run_dir) {
   }
   env.push_back("OMP_NUM_THREADS=" + std::to_string(o.threads));
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 

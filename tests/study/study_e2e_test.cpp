@@ -63,7 +63,7 @@ std::string point_block(const std::string& result, int n) {
   double dom = 0;
   int io1 = 0, nom = 0;
   head >> dom >> io1 >> nom;
-  const std::size_t size = static_cast<std::size_t>(nom - io1 + 1);
+  const std::size_t size = static_cast<std::size_t>(nom) - static_cast<std::size_t>(io1) + 1;
   std::string out;
   for (std::size_t k = 0; k < size; ++k)
     out += lines.at(5 + static_cast<std::size_t>(n - 1) * size + k) + "\n";
