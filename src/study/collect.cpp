@@ -58,7 +58,7 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
   if (!report.missing.empty()) {
     err << report.missing.size() << " of " << plan.runs.size() << " runs are not complete:\n";
     for (std::size_t k : report.missing) {
-      const run_spec& r = plan.runs[k];
+      const planned_run& r = plan.runs[k];
       const run_status s = read_run_status(run_folder(plan, r));
       err << "  " << r.id << ": " << state_name(s.state);
       if (s.state == run_state::failed)
@@ -88,13 +88,13 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
       ++missing;
       continue;
     }
-    per_run[k] = measure(run_folder(plan, plan.runs[k]), plan.spec.collect);
+    per_run[k] = measure(run_folder(plan, plan.runs[k]), plan.design.collect);
   }
   const study_summary s = summarise(plan, per_run);
 
-  std::string fresh = (plan.spec.folder / ".summary-XXXXXX").string();
+  std::string fresh = (plan.design.folder / ".summary-XXXXXX").string();
   if (::mkdtemp(fresh.data()) == nullptr) {
-    throw io_error(plan.spec.folder.string() + ": cannot make the summary folder");
+    throw io_error(plan.design.folder.string() + ": cannot make the summary folder");
   }
   try {
     const std::filesystem::path dir = fresh;
@@ -104,8 +104,8 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
     readme_facts facts;
     facts.study_version = study_version;
     std::error_code ec;
-    if (std::filesystem::exists(plan.spec.folder / "varod2009-version.txt", ec)) {
-      facts.varod2009_version = read_text_file(plan.spec.folder / "varod2009-version.txt");
+    if (std::filesystem::exists(plan.design.folder / "varod2009-version.txt", ec)) {
+      facts.varod2009_version = read_text_file(plan.design.folder / "varod2009-version.txt");
       while (!facts.varod2009_version.empty() && facts.varod2009_version.back() == '\n') {
         facts.varod2009_version.pop_back();
       }
@@ -122,17 +122,17 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
         dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                  std::filesystem::perms::others_exec);
-    swap_folder(dir, plan.spec.folder / "summary");
+    swap_folder(dir, plan.design.folder / "summary");
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove_all(fresh, ec);
     throw;
   }
   report.written = true;
-  const std::filesystem::path summary = plan.spec.folder / "summary";
+  const std::filesystem::path summary = plan.design.folder / "summary";
   out << "collected " << s.complete << " of " << plan.runs.size() << " runs ("
-      << plan.stations.size() << " stations, " << plan.spec.scenarios.size() << " scenario"
-      << (plan.spec.scenarios.size() == 1 ? "" : "s") << ") into " << summary.string() << "\n"
+      << plan.stations.size() << " stations, " << plan.design.scenarios.size() << " scenario"
+      << (plan.design.scenarios.size() == 1 ? "" : "s") << ") into " << summary.string() << "\n"
       << "  tables:   stations.csv, psa.csv, values.csv\n"
       << "  pictures: psa-STATION.png (" << plan.stations.size() << "), distance.png\n"
       << "  README.md says what each holds\n";

@@ -170,19 +170,20 @@ std::optional<std::filesystem::path> folder_option(const command_line& c) {
 
 int plan_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
-  const study_lock lock(plan.spec.folder);
+  const study_lock lock(plan.design.folder);
   write_plan(plan);
   auto count = [](std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  const std::size_t batches = split_batches(plan.stations.size(), plan.spec.points_per_run).size();
+  const std::size_t batches =
+      split_batches(plan.stations.size(), plan.design.points_per_run).size();
   std::cout << "planned " << count(plan.runs.size(), "run", "runs") << " ("
-            << count(plan.spec.scenarios.size(), "scenario", "scenarios") << " x "
-            << count(static_cast<std::size_t>(plan.spec.realisations), "realisation",
+            << count(plan.design.scenarios.size(), "scenario", "scenarios") << " x "
+            << count(static_cast<std::size_t>(plan.design.realisations), "realisation",
                      "realisations")
             << " x " << count(batches, "batch", "batches") << " of "
             << count(plan.stations.size(), "station", "stations") << ") in "
-            << plan.spec.folder.string() << "\n";
+            << plan.design.folder.string() << "\n";
   return 0;
 }
 
@@ -190,8 +191,8 @@ int run_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
   run_options options;
   options.program = find_varod2009(c.varod2009);
-  options.diagnostics = plan.spec.diagnostics;
-  const study_lock lock(plan.spec.folder);
+  options.diagnostics = plan.design.diagnostics;
+  const study_lock lock(plan.design.folder);
   write_plan(plan);
 
   std::vector<run_status> status = refresh_manifest(plan);
@@ -201,7 +202,7 @@ int run_command(const command_line& c) {
   }
   const std::string version = program_version(options.program);
   if (!version.empty())
-    write_file_atomically(plan.spec.folder / "varod2009-version.txt", version + "\n");
+    write_file_atomically(plan.design.folder / "varod2009-version.txt", version + "\n");
 
   // By default one run per core; the cores left over when there are fewer
   // runs than cores go to the runs' OpenMP threads.
@@ -243,14 +244,14 @@ int run_command(const command_line& c) {
               << " runs complete; `varod-study run` again goes on from there\n";
   }
   if (report.interrupted || !report.failed.empty()) return 1;
-  std::cout << "all " << plan.runs.size() << " runs complete in " << plan.spec.folder.string()
+  std::cout << "all " << plan.runs.size() << " runs complete in " << plan.design.folder.string()
             << "\n";
   return 0;
 }
 
 int run_one_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
-  const run_spec* run = find_run(plan, c.operands[1]);
+  const planned_run* run = find_run(plan, c.operands[1]);
   if (run == nullptr)
     throw usage_error("no run " + c.operands[1] + " in the plan of " + c.operands[0]);
   const std::filesystem::path dir = run_folder(plan, *run);
@@ -260,7 +261,7 @@ int run_one_command(const command_line& c) {
   }
   run_options options;
   options.program = find_varod2009(c.varod2009);
-  options.diagnostics = plan.spec.diagnostics;
+  options.diagnostics = plan.design.diagnostics;
   // On a cluster the task's share of cores comes as OMP_NUM_THREADS.
   options.threads = available_cores();
   if (const char* omp = std::getenv("OMP_NUM_THREADS")) {
@@ -281,7 +282,7 @@ int run_one_command(const command_line& c) {
 
 int collect_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
-  const study_lock lock(plan.spec.folder);
+  const study_lock lock(plan.design.folder);
   const collect_report report =
       collect_study(plan, c.allow_missing, std::cout, std::cerr, measure_run, kVersion);
   return report.written ? 0 : 1;

@@ -17,11 +17,12 @@ constexpr const char* kHeading =
 std::string manifest_csv(const study_plan& plan, const std::vector<run_status>& status) {
   std::string out = std::string(kHeading) + "\n";
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
-    const run_spec& r = plan.runs[k];
+    const planned_run& r = plan.runs[k];
     const run_status& s = status[k];
-    out += r.id + ',' + plan.spec.scenarios[r.scenario].name + ',' + std::to_string(r.realisation) +
-           ',' + std::to_string(r.seeds.delay) + ',' + std::to_string(r.seeds.phase) + ',' +
-           std::to_string(r.batch) + ',' + std::to_string(r.end_station - r.first_station) + ',' +
+    out += r.id + ',' + plan.design.scenarios[r.scenario].name + ',' +
+           std::to_string(r.realisation) + ',' + std::to_string(r.seeds.delay) + ',' +
+           std::to_string(r.seeds.phase) + ',' + std::to_string(r.batch) + ',' +
+           std::to_string(r.end_station - r.first_station) + ',' +
            plan.stations[r.first_station].name + ',' + plan.stations[r.end_station - 1].name + ',' +
            state_name(s.state) + ',' + (s.exit_status >= 0 ? std::to_string(s.exit_status) : "") +
            ',' + csv_field(s.message) + '\n';
@@ -32,7 +33,7 @@ std::string manifest_csv(const study_plan& plan, const std::vector<run_status>& 
 std::vector<run_status> refresh_manifest(const study_plan& plan) {
   std::vector<run_status> status;
   status.reserve(plan.runs.size());
-  for (const run_spec& r : plan.runs) status.push_back(read_run_status(run_folder(plan, r)));
+  for (const planned_run& r : plan.runs) status.push_back(read_run_status(run_folder(plan, r)));
   write_file_atomically(manifest_path(plan), manifest_csv(plan, status));
   return status;
 }

@@ -21,24 +21,24 @@ std::string padded(int n, int widest) {
 study_plan load_plan(const std::filesystem::path& study_file,
                      const std::optional<std::filesystem::path>& folder) {
   study_plan p;
-  p.spec = read_study(study_file);
-  if (folder) p.spec.folder = *folder;
-  p.stations = read_stations(p.spec.stations);
-  p.base = scan_control_file(read_text_file(p.spec.control), p.spec.control.string());
+  p.design = read_study(study_file);
+  if (folder) p.design.folder = *folder;
+  p.stations = read_stations(p.design.stations);
+  p.base = scan_control_file(read_text_file(p.design.control), p.design.control.string());
 
-  const std::vector<batch> batches = split_batches(p.stations.size(), p.spec.points_per_run);
-  const std::vector<realisation_seeds> seeds = study_seeds(p.spec.seed, p.spec.realisations);
-  for (std::size_t sc = 0; sc < p.spec.scenarios.size(); ++sc) {
-    for (int r = 1; r <= p.spec.realisations; ++r) {
+  const std::vector<batch> batches = split_batches(p.stations.size(), p.design.points_per_run);
+  const std::vector<realisation_seeds> seeds = study_seeds(p.design.seed, p.design.realisations);
+  for (std::size_t sc = 0; sc < p.design.scenarios.size(); ++sc) {
+    for (int r = 1; r <= p.design.realisations; ++r) {
       for (std::size_t b = 0; b < batches.size(); ++b) {
-        run_spec run;
+        planned_run run;
         run.scenario = sc;
         run.realisation = r;
         run.seeds = seeds[static_cast<std::size_t>(r - 1)];
         run.batch = static_cast<int>(b + 1);
         run.first_station = batches[b].first;
         run.end_station = batches[b].end;
-        run.id = p.spec.scenarios[sc].name + "-r" + padded(r, p.spec.realisations) + "-b" +
+        run.id = p.design.scenarios[sc].name + "-r" + padded(r, p.design.realisations) + "-b" +
                  padded(run.batch, static_cast<int>(batches.size()));
         p.runs.push_back(std::move(run));
       }
@@ -47,23 +47,23 @@ study_plan load_plan(const std::filesystem::path& study_file,
   return p;
 }
 
-std::filesystem::path run_folder(const study_plan& plan, const run_spec& run) {
-  return plan.spec.folder / "runs" / run.id;
+std::filesystem::path run_folder(const study_plan& plan, const planned_run& run) {
+  return plan.design.folder / "runs" / run.id;
 }
 
 std::filesystem::path manifest_path(const study_plan& plan) {
-  return plan.spec.folder / "manifest.csv";
+  return plan.design.folder / "manifest.csv";
 }
 
-const run_spec* find_run(const study_plan& plan, const std::string& id) {
-  for (const run_spec& r : plan.runs) {
+const planned_run* find_run(const study_plan& plan, const std::string& id) {
+  for (const planned_run& r : plan.runs) {
     if (r.id == id) return &r;
   }
   return nullptr;
 }
 
-std::string run_control_file(const study_plan& plan, const run_spec& run) {
-  const scenario& sc = plan.spec.scenarios[run.scenario];
+std::string run_control_file(const study_plan& plan, const planned_run& run) {
+  const scenario& sc = plan.design.scenarios[run.scenario];
   control_changes c;
   c.delay_seed = run.seeds.delay;
   c.phase_seed = run.seeds.phase;
@@ -79,11 +79,11 @@ std::string run_control_file(const study_plan& plan, const run_spec& run) {
   return make_control_file(plan.base, c);
 }
 
-std::string run_stations_csv(const study_plan& plan, const run_spec& run) {
+std::string run_stations_csv(const study_plan& plan, const planned_run& run) {
   std::string out = "name,x,y,z,vs30\n";
   for (std::size_t k = run.first_station; k < run.end_station; ++k) {
     const station& s = plan.stations[k];
-    const double vs30 = s.vs30 ? *s.vs30 : plan.spec.collect.vs30;
+    const double vs30 = s.vs30 ? *s.vs30 : plan.design.collect.vs30;
     out += s.name + ',' + number_text(s.x) + ',' + number_text(s.y) + ',' + number_text(s.z) + ',' +
            number_text(vs30) + '\n';
   }
@@ -91,14 +91,15 @@ std::string run_stations_csv(const study_plan& plan, const run_spec& run) {
 }
 
 void write_plan(const study_plan& plan) {
-  make_folder(plan.spec.folder / "inputs");
-  write_file_atomically(plan.spec.folder / "inputs" / "study.toml", read_text_file(plan.spec.file));
-  write_file_atomically(plan.spec.folder / "inputs" / "control.csv",
-                        read_text_file(plan.spec.control));
-  write_file_atomically(plan.spec.folder / "inputs" / "stations.csv",
-                        read_text_file(plan.spec.stations));
+  make_folder(plan.design.folder / "inputs");
+  write_file_atomically(plan.design.folder / "inputs" / "study.toml",
+                        read_text_file(plan.design.file));
+  write_file_atomically(plan.design.folder / "inputs" / "control.csv",
+                        read_text_file(plan.design.control));
+  write_file_atomically(plan.design.folder / "inputs" / "stations.csv",
+                        read_text_file(plan.design.stations));
 
-  for (const run_spec& run : plan.runs) {
+  for (const planned_run& run : plan.runs) {
     const std::filesystem::path dir = run_folder(plan, run);
     const std::string control = run_control_file(plan, run);
     std::error_code ec;

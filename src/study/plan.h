@@ -22,7 +22,7 @@
 
 namespace varod::study {
 
-struct run_spec {
+struct planned_run {
   std::string id;            // "base-r07-b2": scenario, realisation, batch
   std::size_t scenario = 0;  // index into study::scenarios
   int realisation = 0;       // 1-based
@@ -32,10 +32,10 @@ struct run_spec {
 };
 
 struct study_plan {
-  study spec;
+  study design;  // what the study file asks for
   std::vector<station> stations;
   control_template base;
-  std::vector<run_spec> runs;  // scenario, then realisation, then batch
+  std::vector<planned_run> runs;  // scenario, then realisation, then batch
 };
 
 // Reads the study file, its station file and base control file, and lists
@@ -44,16 +44,16 @@ struct study_plan {
 study_plan load_plan(const std::filesystem::path& study_file,
                      const std::optional<std::filesystem::path>& folder = std::nullopt);
 
-std::filesystem::path run_folder(const study_plan& plan, const run_spec& run);
+std::filesystem::path run_folder(const study_plan& plan, const planned_run& run);
 std::filesystem::path manifest_path(const study_plan& plan);
 
 // The control file of a run, and its station list (name,x,y,z,vs30: the
 // points of the control file in order).
-std::string run_control_file(const study_plan& plan, const run_spec& run);
-std::string run_stations_csv(const study_plan& plan, const run_spec& run);
+std::string run_control_file(const study_plan& plan, const planned_run& run);
+std::string run_stations_csv(const study_plan& plan, const planned_run& run);
 
 // The run of that id, or nullptr.
-const run_spec* find_run(const study_plan& plan, const std::string& id);
+const planned_run* find_run(const study_plan& plan, const std::string& id);
 
 // Writes the study folder: the inputs, each run's folder with its control
 // file and station list, and the manifest. A run folder that already holds

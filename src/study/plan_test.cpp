@@ -43,7 +43,7 @@ TEST(Plan, ScenariosTimesRealisationsTimesBatches) {
   EXPECT_EQ(p.runs[2].first_station, 4u);
   EXPECT_EQ(p.runs[2].end_station, 5u);
   const auto seeds = study_seeds(5, 3);
-  for (const run_spec& r : p.runs) {
+  for (const planned_run& r : p.runs) {
     // Every batch and scenario of a realisation has its seeds.
     EXPECT_EQ(r.seeds.delay, seeds[static_cast<std::size_t>(r.realisation - 1)].delay) << r.id;
     EXPECT_EQ(r.seeds.phase, seeds[static_cast<std::size_t>(r.realisation - 1)].phase) << r.id;
@@ -56,7 +56,7 @@ TEST(Plan, ScenariosTimesRealisationsTimesBatches) {
 TEST(Plan, TheControlFileOfARun) {
   support::scratch_dir dir;
   const study_plan p = load_plan(write_study());
-  const run_spec& r = *find_run(p, "slow-r2-b2");
+  const planned_run& r = *find_run(p, "slow-r2-b2");
   const std::string text = run_control_file(p, r);
   const base_values v = scan_control_file(text, "run").values;
   EXPECT_EQ(v.vr, 2000);
@@ -80,7 +80,7 @@ TEST(Plan, TheStudyFolderAndItsManifest) {
   EXPECT_EQ(rows[1].points, 2);
   EXPECT_EQ(rows[1].delay_seed, p.runs[1].seeds.delay);
   EXPECT_EQ(rows[1].status, "pending");
-  for (const run_spec& r : p.runs) {
+  for (const planned_run& r : p.runs) {
     EXPECT_EQ(read_text_file(run_folder(p, r) / kControlFile), run_control_file(p, r));
   }
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "s" / "inputs" / "study.toml"));

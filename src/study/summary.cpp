@@ -58,14 +58,14 @@ std::vector<measure> study_measures(const collect_settings& settings) {
 
 study_summary summarise(const study_plan& plan,
                         const std::vector<std::optional<run_measures>>& per_run) {
-  const collect_settings& cs = plan.spec.collect;
+  const collect_settings& cs = plan.design.collect;
   study_summary out;
   out.measures = study_measures(cs);
   const std::size_t nm = out.measures.size();
 
   const base_values& fault = plan.base.values;
   const surface_polygon surface = surface_projection(fault);
-  for (const scenario& sc : plan.spec.scenarios) {
+  for (const scenario& sc : plan.design.scenarios) {
     scenario_summary ss;
     ss.name = sc.name;
     ss.mw = moment_magnitude(fault);
@@ -91,7 +91,7 @@ study_summary summarise(const study_plan& plan,
   }
 
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
-    const run_spec& run = plan.runs[k];
+    const planned_run& run = plan.runs[k];
     if (!per_run[k]) {
       out.missing.push_back(k);
       continue;
@@ -177,7 +177,7 @@ std::string psa_csv(const study_plan& plan, const study_summary& s) {
   std::string out =
       "scenario,station,rjb_km,vs30_m_s,period_s,damping,unit,count,geometric_mean,sigma_ln,"
       "p16,p84,bssa14_median,bssa14_sigma_ln\n";
-  const double damping = plan.spec.collect.damping;
+  const double damping = plan.design.collect.damping;
   for (const scenario_summary& ss : s.scenarios) {
     for (const station_summary& st : ss.stations) {
       for (std::size_t m = 2; m < s.measures.size(); ++m) {
@@ -192,21 +192,21 @@ std::string psa_csv(const study_plan& plan, const study_summary& s) {
 
 std::string summary_readme(const study_plan& plan, const study_summary& s,
                            const readme_facts& facts) {
-  const study& sp = plan.spec;
-  const collect_settings& cs = sp.collect;
-  const std::size_t batches = split_batches(plan.stations.size(), sp.points_per_run).size();
+  const study& sd = plan.design;
+  const collect_settings& cs = sd.collect;
+  const std::size_t batches = split_batches(plan.stations.size(), sd.points_per_run).size();
   std::string out = "# Study summary\n\n## What was run\n\n";
 
-  out += "- Study file: `" + sp.file.lexically_normal().string() +
+  out += "- Study file: `" + sd.file.lexically_normal().string() +
          "` (copied to `../inputs/study.toml`).\n";
-  out += "- Base control file: `" + sp.control.lexically_normal().string() + "`; stations: `" +
-         sp.stations.lexically_normal().string() + "`, " + std::to_string(plan.stations.size()) +
+  out += "- Base control file: `" + sd.control.lexically_normal().string() + "`; stations: `" +
+         sd.stations.lexically_normal().string() + "`, " + std::to_string(plan.stations.size()) +
          " stations in " + std::to_string(batches) + " batches of at most " +
-         std::to_string(sp.points_per_run) + " points.\n";
+         std::to_string(sd.points_per_run) + " points.\n";
 
-  out += "- Scenarios (" + std::to_string(sp.scenarios.size()) + "):";
-  for (std::size_t k = 0; k < sp.scenarios.size(); ++k) {
-    const scenario& sc = sp.scenarios[k];
+  out += "- Scenarios (" + std::to_string(sd.scenarios.size()) + "):";
+  for (std::size_t k = 0; k < sd.scenarios.size(); ++k) {
+    const scenario& sc = sd.scenarios[k];
     std::vector<std::string> changes;
     if (sc.hypocentre) {
       const auto& h = *sc.hypocentre;
@@ -223,11 +223,11 @@ std::string summary_readme(const study_plan& plan, const study_summary& s,
     std::string text;
     for (const std::string& c : changes) text += (text.empty() ? "" : ", ") + c;
     out += " `" + sc.name + "` (" + (text.empty() ? "the base control file" : text) + ")";
-    out += k + 1 == sp.scenarios.size() ? ".\n" : ";";
+    out += k + 1 == sd.scenarios.size() ? ".\n" : ";";
   }
 
-  out += "- Realisations: " + std::to_string(sp.realisations) + " per scenario, study seed " +
-         std::to_string(sp.seed) +
+  out += "- Realisations: " + std::to_string(sd.realisations) + " per scenario, study seed " +
+         std::to_string(sd.seed) +
          ". Realisation r has the delay seed x(r) of the Park-Miller sequence x(0) = seed, "
          "x(k) = 16807 x(k-1) mod (2^31 - 1), leaving out 123459876 and 2024023771 (at which "
          "the generator is stuck at zero), and the phase seed 1 + (seed + 500 (r - 1)) mod 999; "
@@ -238,7 +238,7 @@ std::string summary_readme(const study_plan& plan, const study_summary& s,
   if (!s.missing.empty()) {
     out += "; missing (not complete, left out of every statistic):";
     for (std::size_t k : s.missing) {
-      const run_spec& r = plan.runs[k];
+      const planned_run& r = plan.runs[k];
       out += " " + r.id + " (stations " + plan.stations[r.first_station].name + " to " +
              plan.stations[r.end_station - 1].name + ")";
     }

@@ -218,10 +218,10 @@ void plot_station_psa(const std::filesystem::path& png, const study_plan& plan,
   const station_summary& first = s.scenarios.front().stations[station];
   const scenario_summary& sc0 = s.scenarios.front();
   page_title("Station " + plan.stations[station].name + ": RotD50 PSA, " +
-                 fmt("%g", plan.spec.collect.damping * 100) + " % damping",
+                 fmt("%g", plan.design.collect.damping * 100) + " % damping",
              fmt("Rjb %.1f km, Vs30 %g m/s; Mw %.2f, %s faulting; ", first.rjb_km, first.vs30,
                  sc0.mw, faulting_name(sc0.mechanism)) +
-                 surface_note(plan.spec.collect.free_surface_factor));
+                 surface_note(plan.design.collect.free_surface_factor));
 
   std::vector<double> periods;
   for (std::size_t m = 2; m < s.measures.size(); ++m) periods.push_back(s.measures[m].period);
@@ -307,8 +307,8 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan,
   const scenario_summary& sc0 = s.scenarios.front();
   page_title("Intensity against Joyner-Boore distance",
              fmt("Mw %.2f, %s faulting; BSSA14 at Vs30 %g m/s; ", sc0.mw,
-                 faulting_name(sc0.mechanism), plan.spec.collect.vs30) +
-                 surface_note(plan.spec.collect.free_surface_factor));
+                 faulting_name(sc0.mechanism), plan.design.collect.vs30) +
+                 surface_note(plan.design.collect.free_surface_factor));
 
   // Stations above the fault (Rjb 0) are drawn at the left edge.
   constexpr double kNearest = 0.5;  // km
@@ -329,9 +329,10 @@ void plot_distance(const std::filesystem::path& png, const study_plan& plan,
     std::vector<double> mm, mlo, mhi;
     range y;
     for (double r : rr) {
-      const auto g = bssa14(me.period, gmm_site{sc0.mw, r, plan.spec.collect.vs30, sc0.mechanism});
+      const auto g =
+          bssa14(me.period, gmm_site{sc0.mw, r, plan.design.collect.vs30, sc0.mechanism});
       const bool comparable =
-          me.name != "PSA" || std::fabs(plan.spec.collect.damping - 0.05) < 1e-12;
+          me.name != "PSA" || std::fabs(plan.design.collect.damping - 0.05) < 1e-12;
       if (!g || !comparable) continue;
       mm.push_back(g->median);
       mlo.push_back(g->median * std::exp(-g->sigma_ln));

@@ -41,7 +41,7 @@ study_plan make_plan() {
 // slow scenario has half of it all.
 std::vector<std::optional<run_measures>> made_measures(const study_plan& p) {
   std::vector<std::optional<run_measures>> out;
-  for (const run_spec& r : p.runs) {
+  for (const planned_run& r : p.runs) {
     run_measures m;
     const double scale = r.scenario == 0 ? 1.0 : 0.5;
     for (std::size_t i = r.first_station; i < r.end_station; ++i) {
