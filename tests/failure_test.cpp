@@ -470,12 +470,40 @@ std::string binary_garbage() {
   return s;
 }
 
+TEST(Messages, SayWhatTheUserCanDo) {
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  // A name typed with a blank before it.
+  const auto blank = run(dir, " control.csv\n");
+  EXPECT_EQ(blank.status, 2);
+  EXPECT_EQ(first_line(blank.err),
+            "open: No such file or directory (but control.csv, the name without its leading "
+            "blanks, exists)");
+  // The log cannot be opened: the report names it.
+  fs::create_directory(dir / "fort.10");
+  const auto log = run(dir, "control.csv\n");
+  EXPECT_EQ(log.status, 2);
+  EXPECT_EQ(log.err,
+            "open: Is a directory\napparent state: unit 10 named fort.10\n"
+            "lately writing sequential formatted external IO\n");
+  fs::remove(dir / "fort.10");
+  // Two thousand million iterations: refused, not run for months.
+  put_file(dir, "control.csv", with_record(small_control(), 25, "0.8,2000000000,17"));
+  const auto niter = run(dir, "control.csv\n");
+  EXPECT_EQ(niter.status, 1);
+  EXPECT_NE(niter.out.find(" from Boore: the number of iterations of record 25\n"
+                           "  niter = 2000000000 is above 1000 !!!!!!\n"),
+            std::string::npos)
+      << niter.out;
+  expect_earlier_files(dir);
+}
+
 struct strange_case {
   const char* name;
   std::string typed;      // the answer at the prompt
   std::string (*file)();  // saved under the typed name, if not null
   int status;
-  const char* report;  // first line of the error stream
+  const char* report;    // first line of the error stream
   std::string detail{};  // also on the error stream
   launch how = {};
 };
@@ -513,6 +541,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The skips of the heading records meet the end; the first read fails.
         strange_case{"EmptyFile", "empty.csv\n", [] { return std::string(); }, 2,
                      "read start: end of file", "apparent state: unit 7 named empty.csv\n"},
+        strange_case{"OldMacintoshLineEnds", "mac.csv\n",
+                     [] {
+                       std::string c = small_control();
+                       for (char& ch : c) ch = ch == '\n' ? '\r' : ch;
+                       return c;
+                     },
+                     2,
+                     "read: the lines end in carriage returns only (an old Macintosh text file): "
+                     "save it with line feeds (Unix) or CR LF (Windows)",
+                     "apparent state: unit 7 named mac.csv\n"},
         strange_case{"EndsAfterTheSubFaultRows", "cut.csv\n",
                      [] {
                        const std::string c = small_control();
