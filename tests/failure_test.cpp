@@ -73,6 +73,7 @@ fs::path folder_with_earlier_run() {
 
 struct launch {
   long file_size_limit = -1;        // bytes, RLIMIT_FSIZE
+  long memory_limit = -1;           // bytes of address space, RLIMIT_AS
   bool ignore_interrupts = false;   // started with SIGINT ignored
   bool as_nobody = false;           // when run as root: as the unprivileged user
   bool close_keyboard = false;      // standard input closed
@@ -110,6 +111,10 @@ pid_t start(const fs::path& dir, const std::string& keyboard, const launch& how 
     const rlimit r{static_cast<rlim_t>(how.file_size_limit),
                    static_cast<rlim_t>(how.file_size_limit)};
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(123);
+  }
+  if (how.memory_limit >= 0) {
+    const rlimit r{static_cast<rlim_t>(how.memory_limit), static_cast<rlim_t>(how.memory_limit)};
+    if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(123);
   }
   if (how.ignore_interrupts) ::signal(SIGINT, SIG_IGN);
   if (how.as_nobody && ::geteuid() == 0) {
@@ -468,6 +473,21 @@ std::string binary_garbage() {
   std::string s(64 * 1024, '\0');
   for (char& c : s) c = static_cast<char>(g() & 0xff);
   return s;
+}
+
+// The working arrays (about 100 MB) cannot be had: a one-line message that
+// says how much memory the run needs, status 2, nothing written.
+TEST(OutOfMemory, TheWorkingArraysAreAResourceFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  const auto r = run(dir, "control.csv\n", {.memory_limit = 60L << 20});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "varod2009: out of memory: the working arrays need 95 MB\n");
+  expect_earlier_files(dir);
+  EXPECT_FALSE(fs::exists(dir / "fort.10"));
 }
 
 TEST(Messages, SayWhatTheUserCanDo) {
