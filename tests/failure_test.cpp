@@ -480,6 +480,10 @@ std::string binary_garbage() {
 TEST(OutOfMemory, TheWorkingArraysAreAResourceFailure) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
 #endif
   const fs::path dir = folder_with_earlier_run();
   const removed_at_end cleanup{dir};
