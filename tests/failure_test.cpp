@@ -73,6 +73,7 @@ fs::path folder_with_earlier_run() {
 
 struct launch {
   long file_size_limit = -1;        // bytes, RLIMIT_FSIZE
+  long memory_limit = -1;           // bytes of address space, RLIMIT_AS
   bool ignore_interrupts = false;   // started with SIGINT ignored
   bool as_nobody = false;           // when run as root: as the unprivileged user
   bool close_keyboard = false;      // standard input closed
@@ -110,6 +111,10 @@ pid_t start(const fs::path& dir, const std::string& keyboard, const launch& how 
     const rlimit r{static_cast<rlim_t>(how.file_size_limit),
                    static_cast<rlim_t>(how.file_size_limit)};
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(123);
+  }
+  if (how.memory_limit >= 0) {
+    const rlimit r{static_cast<rlim_t>(how.memory_limit), static_cast<rlim_t>(how.memory_limit)};
+    if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(123);
   }
   if (how.ignore_interrupts) ::signal(SIGINT, SIG_IGN);
   if (how.as_nobody && ::geteuid() == 0) {
@@ -470,12 +475,59 @@ std::string binary_garbage() {
   return s;
 }
 
+// The working arrays (about 100 MB) cannot be had: a one-line message that
+// says how much memory the run needs, status 2, nothing written.
+TEST(OutOfMemory, TheWorkingArraysAreAResourceFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+#endif
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  const auto r = run(dir, "control.csv\n", {.memory_limit = 60L << 20});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "varod2009: out of memory: the working arrays need 95 MB\n");
+  expect_earlier_files(dir);
+  EXPECT_FALSE(fs::exists(dir / "fort.10"));
+}
+
+TEST(Messages, SayWhatTheUserCanDo) {
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  // A name typed with a blank before it.
+  const auto blank = run(dir, " control.csv\n");
+  EXPECT_EQ(blank.status, 2);
+  EXPECT_EQ(first_line(blank.err),
+            "open: No such file or directory (but control.csv, the name without its leading "
+            "blanks, exists)");
+  // The log cannot be opened: the report names it.
+  fs::create_directory(dir / "fort.10");
+  const auto log = run(dir, "control.csv\n");
+  EXPECT_EQ(log.status, 2);
+  EXPECT_EQ(log.err,
+            "open: Is a directory\napparent state: unit 10 named fort.10\n"
+            "lately writing sequential formatted external IO\n");
+  fs::remove(dir / "fort.10");
+  // Two thousand million iterations: refused, not run for months.
+  put_file(dir, "control.csv", with_record(small_control(), 25, "0.8,2000000000,17"));
+  const auto niter = run(dir, "control.csv\n");
+  EXPECT_EQ(niter.status, 1);
+  EXPECT_NE(niter.out.find(" from Boore: the number of iterations of record 25\n"
+                           "  niter = 2000000000 is above 1000 !!!!!!\n"),
+            std::string::npos)
+      << niter.out;
+  expect_earlier_files(dir);
+}
+
 struct strange_case {
   const char* name;
   std::string typed;      // the answer at the prompt
   std::string (*file)();  // saved under the typed name, if not null
   int status;
-  const char* report;  // first line of the error stream
+  const char* report;    // first line of the error stream
   std::string detail{};  // also on the error stream
   launch how = {};
 };
@@ -513,6 +565,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The skips of the heading records meet the end; the first read fails.
         strange_case{"EmptyFile", "empty.csv\n", [] { return std::string(); }, 2,
                      "read start: end of file", "apparent state: unit 7 named empty.csv\n"},
+        strange_case{"OldMacintoshLineEnds", "mac.csv\n",
+                     [] {
+                       std::string c = small_control();
+                       for (char& ch : c) ch = ch == '\n' ? '\r' : ch;
+                       return c;
+                     },
+                     2,
+                     "read: the lines end in carriage returns only (an old Macintosh text file): "
+                     "save it with line feeds (Unix) or CR LF (Windows)",
+                     "apparent state: unit 7 named mac.csv\n"},
         strange_case{"EndsAfterTheSubFaultRows", "cut.csv\n",
                      [] {
                        const std::string c = small_control();
