@@ -309,12 +309,18 @@ std::string make_control_file(const control_template& base, const control_change
   items[0] = std::to_string(c.points.size());
   put(base.point_count, rewrite(base.point_count, items));
 
-  // The base file's points give way to the run's.
+  // The base file's points give way to the run's. The station's name follows
+  // as a text column, which the program does not read; a name that reads as
+  // a number is left out, since the program would warn of a number too many.
   std::string rows;
   for (std::size_t n = 0; n < c.points.size(); ++n) {
     const control_point& p = c.points[n];
     rows += std::to_string(n + 1) + ',' + number_text(p.x) + ',' + number_text(p.y) + ',' +
-            number_text(p.z) + ',' + p.name + '\n';
+            number_text(p.z);
+    double d = 0;
+    int i = 0;
+    if (textio::parse_value(p.name, false, d, i) != textio::value_error::none) rows += ',' + p.name;
+    rows += '\n';
   }
   std::size_t points_end = base.point_count.last_line + 2;  // after the column headings
   if (!base.points.empty()) points_end = base.points.back().last_line + 1;

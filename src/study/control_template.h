@@ -69,7 +69,7 @@ struct control_template {
 control_template scan_control_file(const std::string& text, const std::string& name);
 
 // One observation point of a run, with the station's name written after the
-// coordinates (where the program ignores it).
+// coordinates (where the program ignores it) unless it reads as a number.
 struct control_point {
   std::string name;
   double x = 0, y = 0, z = 0;  // m, z depth positive down

@@ -74,7 +74,7 @@ control_changes seeds_only() {
   control_changes c;
   c.delay_seed = 777;
   c.phase_seed = 42;
-  c.points = {{"P1", 10, 20, 0}, {"P2", 30.5, -40, 1.25}};
+  c.points = {{"P1", 10, 20, 0}, {"P2", 30.5, -40, 1.25}, {"101", 1, 2, 3}};
   return c;
 }
 
@@ -105,17 +105,18 @@ TEST(ControlTemplate, ARunChangesOnlyTheSeedsAndThePoints) {
   const control_template t = scan_control_file(kOdd, "odd.csv");
   const std::vector<std::string> base = lines_of(kOdd);
   const std::vector<std::string> run = lines_of(make_control_file(t, seeds_only()));
-  ASSERT_EQ(run.size(), base.size() + 1);
+  ASSERT_EQ(run.size(), base.size() + 2);
   for (std::size_t l = 0; l < 42; ++l) {
     if (l == 13 || l == 25 || l == 40) continue;  // the changed reads
     EXPECT_EQ(run[l], base[l]) << "line " << l + 1;
   }
   EXPECT_EQ(run[13], "0.5,0,30,2800,0.1,777,the seed");
   EXPECT_EQ(run[25], "1.0,2,42");
-  EXPECT_EQ(run[40], "2");
+  EXPECT_EQ(run[40], "3");
   EXPECT_EQ(run[42], "1,10,20,0,P1");
   EXPECT_EQ(run[43], "2,30.5,-40,1.25,P2");
-  EXPECT_EQ(run[44], "a line after the points");
+  EXPECT_EQ(run[44], "3,1,2,3");  // a name that reads as a number is left out
+  EXPECT_EQ(run[45], "a line after the points");
 }
 
 TEST(ControlTemplate, AScenarioRewritesItsReadsAndKeepsTheRest) {
@@ -146,7 +147,7 @@ TEST(ControlTemplate, AScenarioRewritesItsReadsAndKeepsTheRest) {
   EXPECT_EQ(v.sdrop, (std::vector<double>{60, 60, 0}));
   EXPECT_EQ(v.fphs, 0.5);
   EXPECT_EQ(v.niter, 5);
-  EXPECT_EQ(v.nob, 2);
+  EXPECT_EQ(v.nob, 3);
   EXPECT_EQ(v.slength, 3000);
   EXPECT_EQ(v.nl, 3);
 }

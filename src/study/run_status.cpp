@@ -67,13 +67,19 @@ std::string run_message(const std::filesystem::path& run_dir) {
     if (after && !line.empty()) return line;
     if (line == "from Indat:") after = true;
   }
-  // Otherwise the report on the error stream, after any warnings.
+  // Otherwise the report on the error stream, after any warnings (a line
+  // "warning: ..." and its indented continuation lines).
   std::ifstream err(run_dir / kErrorFile);
+  bool in_warning = false;
   while (std::getline(err, line)) {
+    if (line.rfind("warning", 0) == 0 || line.rfind("Warning", 0) == 0) {
+      in_warning = true;
+      continue;
+    }
+    if (in_warning && !line.empty() && (line[0] == ' ' || line[0] == '\t')) continue;
+    in_warning = false;
     line = trim(line);
-    std::string head = line.substr(0, 7);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!line.empty() && head != "warning") return line;
+    if (!line.empty()) return line;
   }
   return "";
 }

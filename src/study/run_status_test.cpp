@@ -46,7 +46,8 @@ TEST(RunStatus, TheMessageOfARun) {
   // A failed input or output operation: the report on the error stream,
   // after the warnings.
   std::ofstream(d / kConsoleFile) << " banner\n";
-  std::ofstream(d / kErrorFile) << "\nWarning: record 20 has an empty item\n"
+  std::ofstream(d / kErrorFile) << "\nwarning: unit 7 (control.csv), record 8: more numbers\n"
+                                   "  (a decimal comma, 2,7 for 2.7, splits a number in two)\n"
                                    "list in: end of file\napparent state: unit 7\n";
   EXPECT_EQ(run_message(d), "list in: end of file");
   // A rejected input, on the console.
