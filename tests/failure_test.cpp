@@ -27,15 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kOutputs[] = {"grfault.axyz",
-                                "F-func.csv",
-                                "Source(No.1)-phase.csv",
-                                "boore-env.csv",
-                                "Moment-Rate-Acc-1.csv",
-                                "Moment-Rate-Acc-2.csv",
-                                "Moment-Rate-AccAmp-1.csv",
-                                "Moment-Rate-AccAmp-2.csv"};
-
 std::string small_control() {
   return read_file(source_dir() / "tests/reference/ref01_small/control.csv");
 }
@@ -66,7 +57,7 @@ struct removed_at_end {
 // A folder holding the files of an earlier run, each with a recognisable text.
 fs::path folder_with_earlier_run() {
   fs::path dir = fresh_directory();
-  for (const char* name : kOutputs) put_file(dir, name, std::string("earlier ") + name + "\n");
+  for (const char* name : output_files) put_file(dir, name, std::string("earlier ") + name + "\n");
   put_file(dir, "control.csv", small_control());
   return dir;
 }
@@ -148,7 +139,7 @@ std::string first_line(const std::string& s) { return s.substr(0, s.find('\n'));
 
 // Every file of the earlier run is as it was.
 void expect_earlier_files(const fs::path& dir) {
-  for (const char* name : kOutputs) {
+  for (const char* name : output_files) {
     EXPECT_EQ(read_file(dir / name), std::string("earlier ") + name + "\n") << name;
   }
 }
@@ -205,7 +196,7 @@ TEST(ReadOnlyFolder, TheRunFailsAndTheEarlierFilesStay) {
     std::vector<std::string> writable = {"fort.10", ".keyboard", ".stdout", ".stderr"};
     if (lock_left) {
       writable.push_back(".varod2009.lock");
-      for (const char* name : kOutputs) writable.push_back(name);
+      for (const char* name : output_files) writable.push_back(name);
     }
     for (const std::string& name : writable) {
       if (!fs::exists(dir / name)) put_file(dir, name, "");
