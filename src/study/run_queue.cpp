@@ -141,7 +141,9 @@ queue_report run_queue(const study_plan& plan, const std::vector<std::size_t>& p
         const std::size_t k = pending[next++];
         const std::filesystem::path dir = run_folder(plan, plan.runs[k]);
         clear_exit(dir);
-        running[start_run(options, dir)] = k;
+        const pid_t pid = start_run(options, dir);
+        running[pid] = k;
+        record_start(dir, pid);
       }
       if (running.empty()) break;
       show();

@@ -111,6 +111,7 @@ run_status run_once(const run_options& o, const std::filesystem::path& run_dir) 
   if (s.state == run_state::done) return s;
   clear_exit(run_dir);
   const pid_t pid = start_run(o, run_dir);
+  record_start(run_dir, pid);
   int ws = 0;
   while (::waitpid(pid, &ws, 0) < 0) {
     if (errno != EINTR)

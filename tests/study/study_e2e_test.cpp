@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "study/small_study.h"
 #include "support/files.h"
 #include "support/run_program.h"
 
@@ -22,37 +23,13 @@ namespace varod {
 namespace {
 
 namespace fs = std::filesystem;
+using study_test::by_hand;
+using study_test::manifest_status;
+using study_test::run_dir;
+using study_test::study;
+using study_test::write_study;
 using support::lines_of;
 using support::read_file;
-
-// Five stations; with two points per run they make the batches (S1, S2),
-// (S3, S4) and (S5). S5 stands where S1 stands.
-constexpr const char* kStations =
-    "name,x,y,z,vs30\n"
-    "S1,6000,2500,0,\n"
-    "S2,-3000,9000,0,400\n"
-    "S3,1500,-7000,150,\n"
-    "S4,12000,4000,0,\n"
-    "S5,6000,2500,0,\n";
-
-// A study folder `dir` holding base.csv, stations.csv and s.toml.
-fs::path write_study(const fs::path& dir, int realisations, const std::string& more = "") {
-  support::write_file(dir / "base.csv",
-                      read_file(support::source_tree() / "tests" / "study" / "small-control.csv"));
-  support::write_file(dir / "stations.csv", kStations);
-  support::write_file(dir / "s.toml",
-                      "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = " +
-                          std::to_string(realisations) + "\nseed = 11\npoints_per_run = 2\n" +
-                          more);
-  return dir / "s.toml";
-}
-
-support::program_run study(const fs::path& dir, const std::vector<std::string>& args) {
-  return support::run_in(dir, "", VAROD_STUDY_BINARY, "VAROD2009='" + support::varod_binary() + "'",
-                         args);
-}
-
-fs::path run_dir(const fs::path& dir, const std::string& id) { return dir / "s" / "runs" / id; }
 
 // The records of point n (1-based) in a result file: after the header
 // (dom, io1, nom), the count and three empty records, nom - io1 + 1 records
@@ -68,26 +45,6 @@ std::string point_block(const std::string& result, int n) {
   for (std::size_t k = 0; k < size; ++k)
     out += lines.at(5 + static_cast<std::size_t>(n - 1) * size + k) + "\n";
   return out;
-}
-
-// varod2009 run by hand on a run's control file: typed at the prompt in a
-// fresh folder, all files written.
-support::program_run by_hand(const fs::path& run) {
-  const fs::path d = support::fresh_directory();
-  support::write_file(d / "control.csv", read_file(run / "control.csv"));
-  return support::run_in(d, "control.csv\n", support::varod_binary());
-}
-
-std::string manifest_status(const fs::path& dir, const std::string& id) {
-  for (const std::string& line : lines_of(read_file(dir / "s" / "manifest.csv"))) {
-    if (line.rfind(id + ",", 0) != 0) continue;
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string x;
-    while (std::getline(ss, x, ',')) f.push_back(x);
-    return f.at(9);
-  }
-  return "";
 }
 
 TEST(StudyEndToEnd, PlanRunAndCollect) {
