@@ -15,18 +15,21 @@
 # Slurm's MaxArraySize (array tasks 0 to N - 1; Slurm's default is 1001).
 #
 # Exit status: COMMAND's; 77 (ctest's "skipped") where this cannot run: not
-# root, or Slurm or munge not installed, unless VAROD_REQUIRE_SLURM is set
-# (CI), where that is a failure.
+# root, or Slurm or munge not installed. Where VAROD_REQUIRE_SLURM is set
+# (CI, which installs them) a missing program is a failure.
 set -uo pipefail
 export PATH="$PATH:/usr/sbin:/sbin"
 
 skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+missing() {
   if [[ -n ${VAROD_REQUIRE_SLURM:-} ]]; then
     echo "slurm_cluster.sh: $* (VAROD_REQUIRE_SLURM is set: this is a failure)" >&2
     exit 1
   fi
-  echo "SKIPPED: $*"
-  exit 77
+  skip "$@"
 }
 
 max_array_size=1001
@@ -38,9 +41,9 @@ fi
 [[ $(id -u) -eq 0 ]] || skip "a test cluster needs root (slurmd, and munged as the munge user)"
 for program in munged mungekey slurmctld slurmd sbatch squeue sinfo scontrol scancel runuser; do
   command -v "$program" >/dev/null ||
-    skip "$program is not installed (Debian: apt-get install slurm-wlm munge)"
+    missing "$program is not installed (Debian: apt-get install slurm-wlm munge)"
 done
-getent passwd munge >/dev/null || skip "there is no munge user (Debian: apt-get install munge)"
+getent passwd munge >/dev/null || missing "there is no munge user (Debian: apt-get install munge)"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/varod-slurm-XXXXXX")
 # munged runs as the munge user and must reach its folder below.
@@ -80,7 +83,9 @@ stop_cluster() {
 }
 
 status=1
+command_pid=""
 finish() {
+  [[ -n $command_pid ]] && kill -TERM "$command_pid" 2>/dev/null && wait "$command_pid"
   stop_cluster
   if ((status == 0)); then
     rm -rf "$scratch"
@@ -192,6 +197,10 @@ done
 ((up)) || { echo "slurm_cluster.sh: the cluster did not come up" >&2; exit 1; }
 echo "slurm_cluster.sh: cluster up in $scratch (node $host, $cpus CPUs, port $ctld_port)"
 
-"$@"
+# In the background, so that a signal to this script is taken at once.
+"$@" &
+command_pid=$!
+wait "$command_pid"
 status=$?
+command_pid=""
 exit "$status"

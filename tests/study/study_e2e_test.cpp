@@ -143,6 +143,15 @@ TEST(StudyEndToEnd, AFailedRunIsNamedAndTheOthersGoOn) {
   EXPECT_NE(manifest.find(",failed,1,"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("not finite"), std::string::npos) << manifest;
 
+  auto st = study(dir, {"status", "s.toml"});
+  EXPECT_EQ(st.status, 0);
+  EXPECT_EQ(st.out.rfind("6 runs: 3 done, 0 pending, 0 running, 3 failed\nfailed:\n"
+                         "  bad-r1-b1  status 1: Record 19 (sub-fault 1): its centre or time "
+                         "delay is not finite !!!!!!\n  bad-r1-b2  status 1: ",
+                         0),
+            0u)
+      << st.out;
+
   // collect refuses, naming them, unless told to leave them out.
   auto c = study(dir, {"collect", "s.toml"});
   EXPECT_EQ(c.status, 1);
@@ -228,6 +237,77 @@ TEST(StudyEndToEnd, CtrlCStopsAndTheNextRunGoesOn) {
   }
 }
 
+// A run on this machine is running while its process lives; stopped, it is
+// pending and named as interrupted. No run leaves its "started" file behind.
+TEST(StudyEndToEnd, StatusOfTheRunsOnThisMachine) {
+  const fs::path dir = support::fresh_directory();
+  write_study(dir, 1);
+  // varod2009 held until the file "go" exists.
+  const fs::path held = dir / "held-varod2009";
+  support::write_file(held, "#!/bin/sh\n[ \"$1\" = --version ] && exec '" +
+                                support::varod_binary() + "' \"$@\"\nwhile [ ! -e '" +
+                                (dir / "go").string() + "' ]; do sleep 0.05; done\nexec '" +
+                                support::varod_binary() + "' \"$@\"\n");
+  fs::permissions(held, fs::perms::owner_all);
+  auto status_until = [&](const std::string& head) {
+    std::string out;
+    for (int k = 0; k < 600 && out.rfind(head, 0) != 0; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      out = study(dir, {"status", "s.toml"}).out;
+    }
+    return out;
+  };
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(VAROD_STUDY_BINARY, "varod-study", "run", "s.toml", "--jobs", "1", "--varod2009",
+            held.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string out = status_until("3 runs: 0 done, 2 pending, 1 running, 0 failed\n");
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  EXPECT_EQ(out.rfind("3 runs: 0 done, 2 pending, 1 running, 0 failed\nrunning:\n"
+                      "  base-r1-b1  process ",
+                      0),
+            0u)
+      << out;
+  EXPECT_NE(out.find(std::string(" on ") + host + " since "), std::string::npos) << out;
+
+  ::kill(pid, SIGINT);
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  out = study(dir, {"status", "s.toml"}).out;
+  EXPECT_EQ(out.rfind("3 runs: 0 done, 3 pending, 0 running, 0 failed\ninterrupted (pending):\n"
+                      "  base-r1-b1  started by process ",
+                      0),
+            0u)
+      << out;
+  EXPECT_NE(out.find(" UTC, ended without a status\n"), std::string::npos) << out;
+
+  support::write_file(dir / "go", "");
+  ASSERT_EQ(study(dir, {"run", "s.toml", "--varod2009", held.string()}).status, 0);
+  out = study(dir, {"status", "s.toml"}).out;
+  EXPECT_EQ(out, "3 runs: 3 done, 0 pending, 0 running, 0 failed\n");
+  for (const char* id : {"base-r1-b1", "base-r1-b2", "base-r1-b3"})
+    EXPECT_FALSE(fs::exists(run_dir(dir, id) / "started")) << id;
+}
+
+// Where Slurm is not installed, submit says so and writes nothing.
+TEST(StudyEndToEnd, SubmitWithoutSlurm) {
+  const fs::path dir = support::fresh_directory();
+  write_study(dir, 1);
+  const auto r = study(dir, {"submit", "s.toml", "--wait"}, "PATH=/nonexistent");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("varod-study: sbatch is not installed here (not found on PATH): ", 0), 0u)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "s"));
+}
+
 TEST(StudyEndToEnd, RejectedCommandLinesAndStudies) {
   const fs::path dir = support::fresh_directory();
   write_study(dir, 1);
@@ -244,6 +324,19 @@ TEST(StudyEndToEnd, RejectedCommandLinesAndStudies) {
        "varod-study: --jobs needs a whole number from 1 to 4096, not \"0\""},
       {{"plan", "s.toml", "--jobs", "2"}, 1, "varod-study: --jobs does not go with plan"},
       {{"run", "s.toml", "--fast"}, 1, "varod-study: unknown option --fast"},
+      {{"status", "s.toml", "--wait"}, 1, "varod-study: --wait does not go with status"},
+      {{"run", "s.toml", "--max-parallel", "2"},
+       1,
+       "varod-study: --max-parallel does not go with run"},
+      {{"submit", "s.toml", "--partition", "a b"},
+       1,
+       "varod-study: --partition needs a single word of Slurm's, not \"a b\""},
+      {{"submit", "s.toml", "--cpus-per-run", "0"},
+       1,
+       "varod-study: --cpus-per-run needs a whole number from 1 to 4096"},
+      {{"run-one", "s.toml", "base-r1-b1", "--row", "1"},
+       1,
+       "varod-study: run-one takes the study file and --row, no run id"},
       {{"plan", "none.toml"}, 1, "varod-study: none.toml:"},
       {{"run", "s.toml", "--varod2009", "/no/such/program"},
        2,
