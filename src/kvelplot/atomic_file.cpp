@@ -27,7 +27,9 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
   const auto tmp = temporary_path(path);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw output_error(path.string() + ": cannot create " + tmp.string() + ": " + std::strerror(errno));
+    if (!out)
+      throw output_error(path.string() + ": cannot create " + tmp.string() + ": " +
+                         std::strerror(errno));
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     out.close();
     if (!out) {

@@ -11,25 +11,26 @@
 #include <vector>
 
 #include "kvelplot/atomic_file.h"
-#include "kvelplot/ground_motion.h"
 #include "kvelplot/options.h"
-#include "kvelplot/parameter_log.h"
 #include "kvelplot/plots.h"
-#include "kvelplot/response_spectrum.h"
-#include "kvelplot/result_spectra.h"
-#include "kvelplot/series.h"
 #include "kvelplot/tables.h"
+#include "motion/ground_motion.h"
+#include "motion/parameter_log.h"
+#include "motion/response_spectrum.h"
+#include "motion/result_spectra.h"
+#include "motion/series.h"
 
 namespace fs = std::filesystem;
 using namespace varod::kvelplot;
+using namespace varod::motion;
 
 namespace {
 
 // Exit statuses, as for varod2009: a command line or a file that cannot be
 // used is rejected input; a file that cannot be read or written is a failed
 // input or output operation.
-constexpr int kRejected = 1;
-constexpr int kIoFailure = 2;
+constexpr int exit_rejected = 1;
+constexpr int exit_io_failure = 2;
 
 std::string point_label(const point_id& id) {
   std::string s = "Point " + std::to_string(id.number);
@@ -45,23 +46,29 @@ std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 
 // The sign convention from --sign or from the log; the log counts only when
 // it belongs to this result file (same number of frequencies and points).
-sign_convention choose_sign(const options& o, const std::optional<parameter_log>& log, const fs::path& log_path,
-                            const result_spectra& rs) {
+sign_convention choose_sign(const options& o, const std::optional<parameter_log>& log,
+                            const fs::path& log_path, const result_spectra& rs) {
   if (o.sign) return *o.sign;
   const std::string ask = "; give the convention with --sign changed or --sign unchanged";
-  if (!log) throw input_error(log_path.string() + ": no parameter log beside the result file" + ask);
+  if (!log)
+    throw input_error(log_path.string() + ": no parameter log beside the result file" + ask);
   if (log->conflicting_signs)
-    throw input_error(log_path.string() + ": the log says both that the signs were changed and that they were not" + ask);
-  if (!log->sign)
     throw input_error(log_path.string() +
-                      ": the log has no line \"SIGNS OF IMAGINARY PARTS FOR RESULTS ARE (NOT) CHANGED\"" + ask);
+                      ": the log says both that the signs were changed and that they were not" +
+                      ask);
+  if (!log->sign)
+    throw input_error(
+        log_path.string() +
+        ": the log has no line \"SIGNS OF IMAGINARY PARTS FOR RESULTS ARE (NOT) CHANGED\"" + ask);
   const int nob = static_cast<int>(rs.points.size());
   if (log->nom && *log->nom != rs.nom)
-    throw input_error(log_path.string() + ": the log is of another run (" + std::to_string(*log->nom) +
-                      " frequencies, the result file has " + std::to_string(rs.nom) + ")" + ask);
+    throw input_error(log_path.string() + ": the log is of another run (" +
+                      std::to_string(*log->nom) + " frequencies, the result file has " +
+                      std::to_string(rs.nom) + ")" + ask);
   if (log->nob && *log->nob != nob)
-    throw input_error(log_path.string() + ": the log is of another run (" + std::to_string(*log->nob) +
-                      " points, the result file has " + std::to_string(nob) + ")" + ask);
+    throw input_error(log_path.string() + ": the log is of another run (" +
+                      std::to_string(*log->nob) + " points, the result file has " +
+                      std::to_string(nob) + ")" + ask);
   return *log->sign;
 }
 
@@ -97,7 +104,9 @@ int run(const options& o) {
   }
 
   if (!png_driver_available())
-    throw output_error("PLplot has no PNG driver (pngcairo); install it with: apt-get install plplot-driver-cairo");
+    throw output_error(
+        "PLplot has no PNG driver (pngcairo); install it with: apt-get install "
+        "plplot-driver-cairo");
 
   const bool cm = o.units == length_unit::cm;
   const std::string L = cm ? "cm" : "m";
@@ -105,14 +114,17 @@ int run(const options& o) {
   const std::vector<double> periods = psa_periods();
 
   std::vector<point_motion> motions;
-  for (int p : selected) motions.push_back(compute_point_motion(rs.points[static_cast<std::size_t>(p - 1)], dom, sc, scale, periods));
+  for (int p : selected)
+    motions.push_back(
+        compute_point_motion(rs.points[static_cast<std::size_t>(p - 1)], dom, sc, scale, periods));
   std::vector<const point_motion*> pms;
   for (const auto& m : motions) pms.push_back(&m);
 
   const fs::path out = o.out ? *o.out : dir / "kvelplot";
   std::error_code ec;
   fs::create_directories(out, ec);
-  if (ec || !fs::is_directory(out)) throw output_error(out.string() + ": cannot create the output folder");
+  if (ec || !fs::is_directory(out))
+    throw output_error(out.string() + ": cannot create the output folder");
 
   const plot_units units{L};
   auto plot_into = [](const fs::path& png, auto&& draw) {
@@ -132,8 +144,9 @@ int run(const options& o) {
     const std::string stem = "point-" + two_digits(ids[i].number);
     write_file_atomically(out / (stem + ".csv"), series_csv(pm, L));
     labels.push_back({point_label(ids[i])});
-    plot_into(out / (stem + "-motion.png"),
-              [&](const fs::path& f) { plot_motion(f, labels.back(), pm.dt, pm.acc, pm.vel, pm.dis, units); });
+    plot_into(out / (stem + "-motion.png"), [&](const fs::path& f) {
+      plot_motion(f, labels.back(), pm.dt, pm.acc, pm.vel, pm.dis, units);
+    });
   }
   write_file_atomically(out / "peaks.csv", peaks_csv(ids, pms, L));
   write_file_atomically(out / "psa.csv", psa_csv(ids, pms, periods, L));
@@ -146,16 +159,18 @@ int run(const options& o) {
     amp.push_back(m.fourier);
     psas.push_back(m.psa);
   }
-  plot_into(out / "fourier.png", [&](const fs::path& f) { plot_fourier(f, labels, freq, amp, units); });
+  plot_into(out / "fourier.png",
+            [&](const fs::path& f) { plot_fourier(f, labels, freq, amp, units); });
   plot_into(out / "psa.png", [&](const fs::path& f) { plot_psa(f, labels, periods, psas, units); });
 
   std::cout << "kvelplot: " << ids.size() << " point(s) of " << o.result.string() << " ("
             << (sc == sign_convention::changed ? "signs changed" : "signs not changed") << ", "
             << 2 * rs.nom << " samples of " << motions.front().dt << " s)\n"
             << "  series:   " << (out / "point-NN.csv").string() << "\n"
-            << "  measures: " << (out / "peaks.csv").string() << ", " << (out / "psa.csv").string() << "\n"
-            << "  pictures: " << (out / "point-NN-motion.png").string() << ", " << (out / "fourier.png").string()
-            << ", " << (out / "psa.png").string() << "\n";
+            << "  measures: " << (out / "peaks.csv").string() << ", " << (out / "psa.csv").string()
+            << "\n"
+            << "  pictures: " << (out / "point-NN-motion.png").string() << ", "
+            << (out / "fourier.png").string() << ", " << (out / "psa.png").string() << "\n";
   return 0;
 }
 
@@ -175,7 +190,7 @@ int main(int argc, char** argv) {
     o = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const usage_error& e) {
     std::cerr << "kvelplot: " << e.what() << "\nTry 'kvelplot --help'.\n";
-    return kRejected;
+    return exit_rejected;
   }
   if (o.help) {
     std::cout << usage_text();
@@ -185,12 +200,12 @@ int main(int argc, char** argv) {
     return run(o);
   } catch (const usage_error& e) {
     std::cerr << "kvelplot: " << e.what() << "\n";
-    return kRejected;
+    return exit_rejected;
   } catch (const input_error& e) {
     std::cerr << "kvelplot: " << e.what() << "\n";
-    return kRejected;
+    return exit_rejected;
   } catch (const std::exception& e) {
     std::cerr << "kvelplot: " << e.what() << "\n";
-    return kIoFailure;
+    return exit_io_failure;
   }
 }

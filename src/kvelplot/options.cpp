@@ -29,7 +29,8 @@ std::vector<int> parse_point_list(const std::string& list) {
     } else {
       const int a = point_number(item.substr(0, dash), list);
       const int b = point_number(item.substr(dash + 1), list);
-      if (b < a) throw usage_error("--points: the range '" + std::string(item) + "' runs backwards");
+      if (b < a)
+        throw usage_error("--points: the range '" + std::string(item) + "' runs backwards");
       for (int i = a; i <= b; ++i) out.push_back(i);
     }
     if (comma == std::string_view::npos) break;
@@ -65,20 +66,28 @@ options parse_options(const std::vector<std::string>& args) {
       o.out = v;
     } else if (arg == "--sign") {
       const std::string v = take();
-      if (v == "changed") o.sign = sign_convention::changed;
-      else if (v == "unchanged") o.sign = sign_convention::unchanged;
-      else throw usage_error("--sign must be 'changed' or 'unchanged', not '" + v + "'");
+      if (v == "changed")
+        o.sign = sign_convention::changed;
+      else if (v == "unchanged")
+        o.sign = sign_convention::unchanged;
+      else
+        throw usage_error("--sign must be 'changed' or 'unchanged', not '" + v + "'");
     } else if (arg == "--units") {
       const std::string v = take();
-      if (v == "m") o.units = length_unit::m;
-      else if (v == "cm") o.units = length_unit::cm;
-      else throw usage_error("--units must be 'm' or 'cm', not '" + v + "'");
+      if (v == "m")
+        o.units = length_unit::m;
+      else if (v == "cm")
+        o.units = length_unit::cm;
+      else
+        throw usage_error("--units must be 'm' or 'cm', not '" + v + "'");
     } else if (arg == "--points") {
       o.points = parse_point_list(take());
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw usage_error("unknown option '" + args[i] + "'");
     } else {
-      if (have_result) throw usage_error("more than one result file given ('" + o.result.string() + "' and '" + arg + "')");
+      if (have_result)
+        throw usage_error("more than one result file given ('" + o.result.string() + "' and '" +
+                          arg + "')");
       o.result = arg;
       have_result = true;
     }

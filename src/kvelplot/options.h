@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kvelplot/sign_convention.h"
+#include "motion/sign_convention.h"
 
 namespace varod::kvelplot {
+
+using motion::sign_convention;
 
 // A command line that kvelplot cannot follow; the message says why.
 struct usage_error : std::runtime_error {

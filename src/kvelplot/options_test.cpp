@@ -14,7 +14,8 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_TRUE(d.points.empty());
   EXPECT_FALSE(d.help);
 
-  const auto o = parse_options({"--sign", "unchanged", "--out=plots", "--units", "cm", "--points", "3,1-2", "run/grfault.axyz"});
+  const auto o = parse_options({"--sign", "unchanged", "--out=plots", "--units", "cm", "--points",
+                                "3,1-2", "run/grfault.axyz"});
   EXPECT_EQ(o.result, "run/grfault.axyz");
   EXPECT_EQ(o.out, std::filesystem::path("plots"));
   EXPECT_EQ(o.sign, sign_convention::unchanged);
@@ -34,13 +35,15 @@ TEST(Options, PointLists) {
 
 TEST(Options, Rejected) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--sign"}, {"--sign", "both"}, {"--units", "mm"}, {"--out", ""}, {"--frobnicate"}, {"a.axyz", "b.axyz"}, {"--points", "x"}};
+      {"--sign"},       {"--sign", "both"},   {"--units", "mm"}, {"--out", ""},
+      {"--frobnicate"}, {"a.axyz", "b.axyz"}, {"--points", "x"}};
   for (const auto& args : bad) EXPECT_THROW(parse_options(args), usage_error) << args[0];
 }
 
 TEST(Options, UsageNamesEveryOption) {
   const std::string u = usage_text();
-  for (const char* word : {"--sign changed|unchanged", "--out DIR", "--units m|cm", "--points LIST", "--help", "fort.10"})
+  for (const char* word : {"--sign changed|unchanged", "--out DIR", "--units m|cm", "--points LIST",
+                           "--help", "fort.10"})
     EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 

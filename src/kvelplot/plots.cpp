@@ -13,24 +13,23 @@ namespace {
 
 // ---- colours (cmap0 indices) ------------------------------------------------
 
-constexpr int kWhite = 0;  // the page
-constexpr int kBlack = 1;  // axes, labels, RotD50
-constexpr int kGrid = 2;
-constexpr int kComponent = 3;  // x, y, z at 3, 4, 5
-constexpr int kPointColour = 6;  // ten colours for points from 6
-constexpr int kPointColours = 10;
+constexpr int page_colour = 0;  // the page
+constexpr int ink_colour = 1;   // axes, labels, RotD50
+constexpr int grid_colour = 2;
+constexpr int first_component_colour = 3;  // x, y, z at 3, 4, 5
+constexpr int first_point_colour = 6;      // ten colours for points from 6
+constexpr int point_colour_count = 10;
 
 struct rgb {
   int r, g, b;
 };
 // Page, ink, grid; x blue, y vermilion, z bluish green (distinct also for
 // colour-blind readers); then ten colours for points.
-constexpr rgb kPalette[] = {
-    {255, 255, 255}, {0, 0, 0},     {210, 210, 210}, {0, 90, 200},    {213, 94, 0},
-    {0, 150, 110},   {31, 119, 180}, {255, 127, 14}, {44, 160, 44},   {214, 39, 40},
-    {148, 103, 189}, {140, 86, 75},  {227, 119, 194}, {127, 127, 127}, {188, 189, 34},
-    {23, 190, 207}};
-constexpr const char* kComponentName[] = {"x", "y", "z"};
+constexpr rgb palette[] = {{255, 255, 255}, {0, 0, 0},       {210, 210, 210}, {0, 90, 200},
+                           {213, 94, 0},    {0, 150, 110},   {31, 119, 180},  {255, 127, 14},
+                           {44, 160, 44},   {214, 39, 40},   {148, 103, 189}, {140, 86, 75},
+                           {227, 119, 194}, {127, 127, 127}, {188, 189, 34},  {23, 190, 207}};
+constexpr const char* component_names[] = {"x", "y", "z"};
 
 // ---- one picture: a PLplot session on the PNG driver ------------------------
 
@@ -40,9 +39,9 @@ class picture {
     plsdev("pngcairo");
     plsfnam(png.c_str());
     plspage(0.0, 0.0, width, height, 0, 0);
-    plscmap0n(static_cast<int>(std::size(kPalette)));
-    for (int i = 0; i < static_cast<int>(std::size(kPalette)); ++i)
-      plscol0(i, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+    plscmap0n(static_cast<int>(std::size(palette)));
+    for (int i = 0; i < static_cast<int>(std::size(palette)); ++i)
+      plscol0(i, palette[i].r, palette[i].g, palette[i].b);
     plinit();
     pladv(0);
     plschr(0.0, 0.85);
@@ -56,7 +55,7 @@ class picture {
 void page_title(const std::string& text) {
   plvpor(0.0, 1.0, 0.0, 1.0);
   plwind(0.0, 1.0, 0.0, 1.0);
-  plcol0(kBlack);
+  plcol0(ink_colour);
   plschr(0.0, 1.1);
   plmtex("t", -1.8, 0.5, 0.5, text.c_str());
   plschr(0.0, 0.85);
@@ -84,7 +83,7 @@ void panel(double vx0, double vx1, double vy0, double vy1, const axes& ax, const
 
   std::string xopt = ax.xlog ? "gl" : "g";
   std::string yopt = ax.ylog ? "gl" : "g";
-  plcol0(kGrid);
+  plcol0(grid_colour);
   plwidth(0.5);
   plbox(xopt.c_str(), 0.0, 0, yopt.c_str(), 0.0, 0);
 
@@ -106,7 +105,7 @@ void panel(double vx0, double vx1, double vy0, double vy1, const axes& ax, const
   }
   pllsty(1);
 
-  plcol0(kBlack);
+  plcol0(ink_colour);
   plwidth(1.0);
   xopt = std::string("bcst") + (show_xlabel ? "n" : "") + (ax.xlog ? "l" : "");
   yopt = std::string("bcnstv") + (ax.ylog ? "l" : "");
@@ -124,13 +123,13 @@ void legend(const std::vector<std::string>& names, const std::vector<int>& colou
   std::vector<const char*> text(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) text[i] = names[i].c_str();
   std::vector<int> opts(names.size(), PL_LEGEND_LINE);
-  std::vector<int> text_colours(names.size(), kBlack);
+  std::vector<int> text_colours(names.size(), ink_colour);
   std::vector<double> widths(names.size(), 2.0);
   double w = 0.0, h = 0.0;
-  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position, x, y, 0.05, kWhite, kBlack, 1,
-           0, 0, n, opts.data(), 1.0, text_scale, 1.8, 0.0, text_colours.data(), text.data(), nullptr,
-           nullptr, nullptr, nullptr, colours.data(), styles.data(), widths.data(), nullptr, nullptr,
-           nullptr, nullptr);
+  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position, x, y, 0.05, page_colour,
+           ink_colour, 1, 0, 0, n, opts.data(), 1.0, text_scale, 1.8, 0.0, text_colours.data(),
+           text.data(), nullptr, nullptr, nullptr, nullptr, colours.data(), styles.data(),
+           widths.data(), nullptr, nullptr, nullptr, nullptr);
 }
 
 // Legend of the points: the top right corner of the page, below the title.
@@ -140,8 +139,9 @@ void point_legend(const std::vector<plot_point>& points, const std::vector<int>&
   for (const auto& p : points) names.push_back(p.label);
   plvpor(0.0, 1.0, 0.0, 1.0);
   plwind(0.0, 1.0, 0.0, 1.0);
-  legend(names, colours, styles, PL_POSITION_SUBPAGE | PL_POSITION_INSIDE | PL_POSITION_RIGHT | PL_POSITION_TOP,
-         0.01, 0.09, points.size() > 12 ? 0.55 : 0.75);
+  legend(names, colours, styles,
+         PL_POSITION_SUBPAGE | PL_POSITION_INSIDE | PL_POSITION_RIGHT | PL_POSITION_TOP, 0.01, 0.09,
+         points.size() > 12 ? 0.55 : 0.75);
 }
 
 double max_abs(const std::array<std::vector<double>, 3>& s) {
@@ -200,8 +200,8 @@ axes log_log_axes(const std::vector<double>& x,
 // each further ten points.
 void point_styles(std::size_t n, std::vector<int>& colours, std::vector<int>& styles) {
   for (std::size_t p = 0; p < n; ++p) {
-    colours.push_back(kPointColour + static_cast<int>(p % kPointColours));
-    styles.push_back(1 + static_cast<int>(p / kPointColours % 8));
+    colours.push_back(first_point_colour + static_cast<int>(p % point_colour_count));
+    styles.push_back(1 + static_cast<int>(p / point_colour_count % 8));
   }
 }
 
@@ -220,7 +220,8 @@ bool png_driver_available() {
   int n = static_cast<int>(names.size());
   plgDevs(&pm, &pn, &n);
   for (int i = 0; i < n; ++i)
-    if (names[static_cast<std::size_t>(i)] != nullptr && std::strcmp(names[static_cast<std::size_t>(i)], "pngcairo") == 0)
+    if (names[static_cast<std::size_t>(i)] != nullptr &&
+        std::strcmp(names[static_cast<std::size_t>(i)], "pngcairo") == 0)
       return true;
   return false;
 }
@@ -249,18 +250,21 @@ void plot_motion(const std::filesystem::path& png, const plot_point& point, doub
     ax.x1 = static_cast<double>(n) * dt;
     symmetric_range(max_abs(*series[q]), ax.y0, ax.y1);
     std::vector<curve> cs;
-    for (int c = 0; c < 3; ++c) cs.push_back({&t, &(*series[q])[c], kComponent + c});
+    for (int c = 0; c < 3; ++c) cs.push_back({&t, &(*series[q])[c], first_component_colour + c});
     const double y1 = top - q * (h + gap);
     panel(0.10, 0.89, y1 - h, y1, ax, "Time (s)", ylabels[q].c_str(), nullptr, cs, q == 2);
     if (q == 0)
-      legend({"x", "y", "z"}, {kComponent, kComponent + 1, kComponent + 2}, {1, 1, 1},
-             PL_POSITION_OUTSIDE | PL_POSITION_RIGHT | PL_POSITION_TOP, 0.01, -0.25, 0.9);
+      legend({"x", "y", "z"},
+             {first_component_colour, first_component_colour + 1, first_component_colour + 2},
+             {1, 1, 1}, PL_POSITION_OUTSIDE | PL_POSITION_RIGHT | PL_POSITION_TOP, 0.01, -0.25,
+             0.9);
   }
 }
 
 void plot_fourier(const std::filesystem::path& png, const std::vector<plot_point>& points,
                   const std::vector<double>& freq,
-                  const std::vector<std::array<std::vector<double>, 3>>& amp, const plot_units& units) {
+                  const std::vector<std::array<std::vector<double>, 3>>& amp,
+                  const plot_units& units) {
   picture pic(png, 1600, 1100);
   page_title("Fourier amplitude of acceleration");
 
@@ -273,9 +277,10 @@ void plot_fourier(const std::filesystem::path& png, const std::vector<plot_point
   const double h = (top - bottom - 2 * gap) / 3.0;
   for (int c = 0; c < 3; ++c) {
     std::vector<curve> cs;
-    for (std::size_t p = 0; p < points.size(); ++p) cs.push_back({&freq, &amp[p][c], colours[p], styles[p], 1.0});
+    for (std::size_t p = 0; p < points.size(); ++p)
+      cs.push_back({&freq, &amp[p][c], colours[p], styles[p], 1.0});
     const double y1 = top - c * (h + gap);
-    const std::string title = std::string(kComponentName[c]) + " component";
+    const std::string title = std::string(component_names[c]) + " component";
     panel(0.08, 0.64, y1 - h, y1, ax, "Frequency (Hz)", ylabel.c_str(), title.c_str(), cs, c == 2);
   }
   point_legend(points, colours, styles);
@@ -298,7 +303,8 @@ void plot_psa(const std::filesystem::path& png, const std::vector<plot_point>& p
   const double tops[2] = {0.89, 0.45}, h = 0.33;
   for (int c = 0; c < 4; ++c) {
     std::vector<curve> cs;
-    for (std::size_t p = 0; p < points.size(); ++p) cs.push_back({&periods, &psa[p][c], colours[p], styles[p], 1.3});
+    for (std::size_t p = 0; p < points.size(); ++p)
+      cs.push_back({&periods, &psa[p][c], colours[p], styles[p], 1.3});
     const double x0 = lefts[c % 2], y1 = tops[c / 2];
     panel(x0, x0 + w, y1 - h, y1, ax, "Period (s)", ylabel.c_str(), titles[c], cs);
   }

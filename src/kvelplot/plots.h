@@ -32,7 +32,8 @@ void plot_motion(const std::filesystem::path& png, const plot_point& point, doub
 // curve per point. freq in Hz; amp[p][c] for point p and component c.
 void plot_fourier(const std::filesystem::path& png, const std::vector<plot_point>& points,
                   const std::vector<double>& freq,
-                  const std::vector<std::array<std::vector<double>, 3>>& amp, const plot_units& units);
+                  const std::vector<std::array<std::vector<double>, 3>>& amp,
+                  const plot_units& units);
 
 // 5%-damped PSA against period (log-log), panels x, y, z and RotD50, one curve
 // per point. psa[p][c] for point p and c = x, y, z, RotD50.

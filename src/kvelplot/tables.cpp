@@ -22,8 +22,9 @@ std::string coordinates(const point_id& id) {
 }  // namespace
 
 std::string series_csv(const point_motion& pm, const std::string& L) {
-  std::string out = "time (s),ax (" + L + "/s2),ay (" + L + "/s2),az (" + L + "/s2),vx (" + L + "/s),vy (" + L +
-                    "/s),vz (" + L + "/s),dx (" + L + "),dy (" + L + "),dz (" + L + ")\n";
+  std::string out = "time (s),ax (" + L + "/s2),ay (" + L + "/s2),az (" + L + "/s2),vx (" + L +
+                    "/s),vy (" + L + "/s),vz (" + L + "/s),dx (" + L + "),dy (" + L + "),dz (" + L +
+                    ")\n";
   const std::size_t n = pm.acc[0].size();
   out.reserve(out.size() + n * 140);
   for (std::size_t m = 0; m < n; ++m) {
@@ -40,14 +41,15 @@ std::string peaks_csv(const std::vector<point_id>& ids, const std::vector<const 
   std::string out = "point,X (m),Y (m),Z (m),component,PGA (" + L + "/s2),PGA time (s),PGV (" + L +
                     "/s),PGV time (s),PGD (" + L + "),PGD time (s),Arias intensity (" + L +
                     "/s),D5-95 (s),t5 (s),t95 (s)\n";
-  static constexpr const char* kName[] = {"x", "y", "z"};
+  static constexpr const char* component_names[] = {"x", "y", "z"};
   for (std::size_t p = 0; p < ids.size(); ++p) {
     for (int c = 0; c < 3; ++c) {
       const component_measures& m = pms[p]->measures[c];
-      out += fmt("%d,", ids[p].number) + coordinates(ids[p]) + "," + kName[c];
+      out += fmt("%d,", ids[p].number) + coordinates(ids[p]) + "," + component_names[c];
       out += fmt(",%.6e,%.4f,%.6e,%.4f,%.6e,%.4f", m.pga.value, m.pga.time, m.pgv.value, m.pgv.time,
                  m.pgd.value, m.pgd.time);
-      out += fmt(",%.6e,%.4f,%.4f,%.4f\n", m.arias, m.duration.duration, m.duration.start, m.duration.end);
+      out += fmt(",%.6e,%.4f,%.4f,%.4f\n", m.arias, m.duration.duration, m.duration.start,
+                 m.duration.end);
     }
   }
   return out;
@@ -60,7 +62,8 @@ std::string psa_csv(const std::vector<point_id>& ids, const std::vector<const po
   for (std::size_t p = 0; p < ids.size(); ++p) {
     for (std::size_t i = 0; i < periods.size(); ++i) {
       const auto& s = pms[p]->psa;
-      out += fmt("%d,%.6g,%.6e,%.6e,%.6e,%.6e\n", ids[p].number, periods[i], s[0][i], s[1][i], s[2][i], s[3][i]);
+      out += fmt("%d,%.6g,%.6e,%.6e,%.6e,%.6e\n", ids[p].number, periods[i], s[0][i], s[1][i],
+                 s[2][i], s[3][i]);
     }
   }
   return out;

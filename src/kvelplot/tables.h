@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "kvelplot/ground_motion.h"
-#include "kvelplot/parameter_log.h"
+#include "motion/ground_motion.h"
+#include "motion/parameter_log.h"
 
 namespace varod::kvelplot {
+
+using motion::component_measures;
+using motion::log_point;
+using motion::point_motion;
 
 // One observation point as the tables name it: its number (position in the
 // result file) and, when the log lists them, its coordinates (m).

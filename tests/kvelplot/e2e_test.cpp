@@ -36,8 +36,8 @@ std::string slurp(const fs::path& p) {
 
 // A fresh folder holding copies of the run's grfault.axyz and (optionally) fort.10.
 fs::path scratch(const std::string& tag, bool with_log = true) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("kvelplot-e2e-" + tag + "-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kvelplot-e2e-" + tag + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path result = env("KVELPLOT_RESULT");
@@ -52,8 +52,9 @@ struct outcome {
 };
 
 outcome run(const std::string& args, const fs::path& dir) {
-  const std::string cmd = "'" + env("KVELPLOT_BIN") + "' " + args + " >'" + (dir / "stdout.txt").string() +
-                          "' 2>'" + (dir / "stderr.txt").string() + "'";
+  const std::string cmd = "'" + env("KVELPLOT_BIN") + "' " + args + " >'" +
+                          (dir / "stdout.txt").string() + "' 2>'" + (dir / "stderr.txt").string() +
+                          "'";
   const int raw = std::system(cmd.c_str());
   outcome o;
   o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -110,7 +111,8 @@ geometry read_geometry(const fs::path& log) {
       medium_next = false;
     }
     if (line.find("Density,Vp(real)") != std::string::npos) medium_next = true;
-    if (auto r = after("Source X, Y, and Z Location (m) ="); !r.empty()) std::stringstream(r) >> s.x >> s.y >> s.z;
+    if (auto r = after("Source X, Y, and Z Location (m) ="); !r.empty())
+      std::stringstream(r) >> s.x >> s.y >> s.z;
     if (auto r = after("Total Time Delay, r/Vr & delta Tr (s) ="); !r.empty()) {
       std::stringstream(r) >> s.delay;
       g.sources.push_back(s);
@@ -141,9 +143,7 @@ void arrivals(const geometry& g, std::size_t p, double v, double& first, double&
   }
 }
 
-std::string two_digits(std::size_t n) {
-  return (n < 10 ? "0" : "") + std::to_string(n);
-}
+std::string two_digits(std::size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 class KvelplotRun : public ::testing::Test {
  protected:
@@ -175,7 +175,8 @@ TEST_F(KvelplotRun, WritesEveryFileAndPictureBesideTheResult) {
     }
   }
   // Nothing else: no temporary left over.
-  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())),
+  EXPECT_EQ(static_cast<std::size_t>(
+                std::distance(fs::directory_iterator(out), fs::directory_iterator())),
             names.size());
   fs::remove_all(dir);
 }
@@ -185,7 +186,10 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
   const auto g = read_geometry(dir / "fort.10");
   ASSERT_GT(g.vs, 0.0);
   ASSERT_FALSE(g.sources.empty());
-  ASSERT_EQ(run("'" + (dir / "grfault.axyz").string() + "' --out '" + (dir / "o").string() + "'", dir).status, 0);
+  ASSERT_EQ(
+      run("'" + (dir / "grfault.axyz").string() + "' --out '" + (dir / "o").string() + "'", dir)
+          .status,
+      0);
 
   const auto peaks = csv(dir / "o" / "peaks.csv");
   const auto psa = csv(dir / "o" / "psa.csv");
@@ -210,8 +214,9 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
           pga = std::fabs(r[c]);
           t_pga = r[0];
         }
-    SCOPED_TRACE("point " + std::to_string(p + 1) + ": P from " + std::to_string(p_first) + " s, S from " +
-                 std::to_string(s_first) + " to " + std::to_string(s_last) + " s, PGA at " + std::to_string(t_pga));
+    SCOPED_TRACE("point " + std::to_string(p + 1) + ": P from " + std::to_string(p_first) +
+                 " s, S from " + std::to_string(s_first) + " to " + std::to_string(s_last) +
+                 " s, PGA at " + std::to_string(t_pga));
     EXPECT_GE(t_pga, s_first - 0.1);
     EXPECT_LE(t_pga, end_of_motion);
 
@@ -227,10 +232,12 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
 
     // Velocity is the integral of acceleration over the strong motion.
     const std::size_t m0 = static_cast<std::size_t>(std::max(0.0, (p_first - 0.5) / dt));
-    const std::size_t m1 = std::min(series.size() - 1, static_cast<std::size_t>((end_of_motion + 0.5) / dt));
+    const std::size_t m1 =
+        std::min(series.size() - 1, static_cast<std::size_t>((end_of_motion + 0.5) / dt));
     for (int c = 0; c < 3; ++c) {
       double integral = 0.0, pgv = 0.0;
-      for (std::size_t m = m0; m < m1; ++m) integral += 0.5 * (series[m][1 + c] + series[m + 1][1 + c]) * dt;
+      for (std::size_t m = m0; m < m1; ++m)
+        integral += 0.5 * (series[m][1 + c] + series[m + 1][1 + c]) * dt;
       for (const auto& r : series) pgv = std::max(pgv, std::fabs(r[4 + c]));
       EXPECT_NEAR(series[m1][4 + c] - series[m0][4 + c], integral, 0.05 * pgv) << "component " << c;
     }
@@ -245,7 +252,8 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
       EXPECT_NEAR(psa_short, row[5], 0.03 * row[5]) << "component " << c;
     }
     for (std::size_t i = 0; i < 61; ++i)
-      for (int c = 2; c < 6; ++c) EXPECT_TRUE(std::isfinite(psa[61 * p + i][c]) && psa[61 * p + i][c] > 0.0);
+      for (int c = 2; c < 6; ++c)
+        EXPECT_TRUE(std::isfinite(psa[61 * p + i][c]) && psa[61 * p + i][c] > 0.0);
   }
   fs::remove_all(dir);
 }
@@ -259,7 +267,10 @@ TEST_F(KvelplotRun, SignConventionIsTakenFromTheLog) {
   const std::string other = changed ? "unchanged" : "changed";
   const std::string result = "'" + (dir / "grfault.axyz").string() + "'";
   ASSERT_EQ(run(result + " --points 1 --out '" + (dir / "a").string() + "'", dir).status, 0);
-  ASSERT_EQ(run(result + " --points 1 --sign " + other + " --out '" + (dir / "b").string() + "'", dir).status, 0);
+  ASSERT_EQ(
+      run(result + " --points 1 --sign " + other + " --out '" + (dir / "b").string() + "'", dir)
+          .status,
+      0);
   const auto a = csv(dir / "a" / "point-01.csv");
   const auto b = csv(dir / "b" / "point-01.csv");
   ASSERT_EQ(a.size(), b.size());
@@ -279,7 +290,8 @@ TEST_F(KvelplotRun, RefusesWhatItCannotUseAndWritesNothing) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("--sign"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(dir / "kvelplot"));
-    EXPECT_EQ(run("'" + (dir / "grfault.axyz").string() + "' --sign changed --points 1", dir).status, 0);
+    EXPECT_EQ(
+        run("'" + (dir / "grfault.axyz").string() + "' --sign changed --points 1", dir).status, 0);
     fs::remove_all(dir);
   }
   // The log of another run beside the result file.

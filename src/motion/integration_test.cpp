@@ -1,4 +1,4 @@
-#include "kvelplot/integration.h"
+#include "motion/integration.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <numbers>
 #include <vector>
 
-#include "kvelplot/series.h"
+#include "motion/series.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 namespace {
 
 using cd = std::complex<double>;
@@ -27,7 +27,8 @@ constexpr double kTau = 3.0, kS = 0.15;
 double vel(double t) { return std::exp(-0.5 * (t - kTau) * (t - kTau) / (kS * kS)); }
 double acc(double t) { return -(t - kTau) / (kS * kS) * vel(t); }
 double dis_from_zero(double t) {
-  return kS * std::sqrt(kPi / 2.0) * (std::erf((t - kTau) / (kS * std::sqrt(2.0))) - std::erf(-kTau / (kS * std::sqrt(2.0))));
+  return kS * std::sqrt(kPi / 2.0) *
+         (std::erf((t - kTau) / (kS * std::sqrt(2.0))) - std::erf(-kTau / (kS * std::sqrt(2.0))));
 }
 
 // The acceleration spectrum in the unchanged convention, built from the
@@ -37,7 +38,8 @@ std::vector<cd> acceleration_spectrum(sign_convention sc) {
   std::vector<cd> g(kNom);
   for (int k = 1; k <= kNom; ++k) {
     const double w = k * kDom;
-    const cd v = kS * std::sqrt(2.0 * kPi) * std::exp(-0.5 * kS * kS * w * w) * std::exp(cd(0.0, w * kTau));
+    const cd v =
+        kS * std::sqrt(2.0 * kPi) * std::exp(-0.5 * kS * kS * w * w) * std::exp(cd(0.0, w * kTau));
     const cd a = cd(0.0, -w) * v;
     g[k - 1] = sc == sign_convention::unchanged ? a : std::conj(a);
   }
@@ -80,4 +82,4 @@ TEST(Integration, VelocityAndDisplacementOfAKnownAcceleration) {
 }
 
 }  // namespace
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

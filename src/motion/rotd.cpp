@@ -1,4 +1,4 @@
-#include "kvelplot/rotd.h"
+#include "motion/rotd.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "kvelplot/response_spectrum.h"
+#include "motion/response_spectrum.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 double rotd50(std::span<const double> a1, std::span<const double> a2, double dt, double period,
               double damping) {
@@ -22,7 +22,8 @@ double rotd50(std::span<const double> a1, std::span<const double> a2, double dt,
     const double th = deg * std::numbers::pi / 180.0;
     const double c = std::cos(th), s = std::sin(th);
     double peak = 0.0;
-    for (std::size_t m = 0; m < u1.size(); ++m) peak = std::max(peak, std::fabs(c * u1[m] + s * u2[m]));
+    for (std::size_t m = 0; m < u1.size(); ++m)
+      peak = std::max(peak, std::fabs(c * u1[m] + s * u2[m]));
     peaks[static_cast<std::size_t>(deg)] = peak;
   }
   std::sort(peaks.begin(), peaks.end());
@@ -30,4 +31,4 @@ double rotd50(std::span<const double> a1, std::span<const double> a2, double dt,
   return w * w * 0.5 * (peaks[89] + peaks[90]);
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,11 +1,11 @@
-#include "kvelplot/ground_motion.h"
+#include "motion/ground_motion.h"
 
-#include "kvelplot/integration.h"
-#include "kvelplot/response_spectrum.h"
-#include "kvelplot/rotd.h"
-#include "kvelplot/series.h"
+#include "motion/integration.h"
+#include "motion/response_spectrum.h"
+#include "motion/rotd.h"
+#include "motion/series.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 point_motion compute_point_motion(const point_spectra& spectra, double dom, sign_convention sc,
                                   double scale, const std::vector<double>& periods) {
@@ -30,13 +30,14 @@ point_motion compute_point_motion(const point_spectra& spectra, double dom, sign
     m.pga = peak_of(pm.acc[c], pm.dt);
     m.pgv = peak_of(pm.vel[c], pm.dt);
     m.pgd = peak_of(pm.dis[c], pm.dt);
-    m.arias = arias_intensity(pm.acc[c], pm.dt, kGravity * scale);
+    m.arias = arias_intensity(pm.acc[c], pm.dt, standard_gravity * scale);
     m.duration = significant_duration(pm.acc[c], pm.dt);
 
-    for (double t : periods) pm.psa[c].push_back(psa(pm.acc[c], pm.dt, t, kPsaDamping));
+    for (double t : periods) pm.psa[c].push_back(psa(pm.acc[c], pm.dt, t, default_damping));
   }
-  for (double t : periods) pm.psa[3].push_back(rotd50(pm.acc[0], pm.acc[1], pm.dt, t, kPsaDamping));
+  for (double t : periods)
+    pm.psa[3].push_back(rotd50(pm.acc[0], pm.acc[1], pm.dt, t, default_damping));
   return pm;
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,8 +1,8 @@
-#include "kvelplot/integration.h"
+#include "motion/integration.h"
 
 #include "complex_div/complex_div.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 std::complex<double> derivative_factor(double w, sign_convention sc) {
   return sc == sign_convention::unchanged ? std::complex<double>(0.0, -w)
@@ -17,4 +17,4 @@ std::vector<std::complex<double>> integrate_spectrum(std::span<const std::comple
   return out;
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

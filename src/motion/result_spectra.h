@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // A result file that cannot be read, or whose contents do not follow the
 // layout: the message names the file and the record (1-based line number).
@@ -47,10 +47,4 @@ struct result_spectra {
 result_spectra read_result_spectra(std::istream& in, const std::string& name);
 result_spectra read_result_spectra(const std::filesystem::path& path);
 
-// A real number in Fortran's E, F or D output form within one field: blanks
-// around it are allowed; "0.12345-100" (an E field whose exponent needs three
-// digits and so has lost its letter) is read as 0.12345E-100. Returns false
-// for an empty field, asterisks or anything else.
-bool parse_fortran_real(std::string_view field, double& value);
-
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -2,10 +2,10 @@
 
 #include <span>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // Standard gravity, m/s^2.
-constexpr double kGravity = 9.80665;
+constexpr double standard_gravity = 9.80665;
 
 // Largest absolute value of a series and the time of its first occurrence
 // (sample m at t = m*dt). An empty series gives {0, 0}.
@@ -33,4 +33,4 @@ struct significant_duration_result {
 significant_duration_result significant_duration(std::span<const double> a, double dt,
                                                  double lo = 0.05, double hi = 0.95);
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,4 +1,4 @@
-#include "kvelplot/series.h"
+#include "motion/series.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 namespace {
 
 using cd = std::complex<double>;
@@ -28,7 +28,8 @@ std::vector<cd> gaussian_spectrum(double tau, double s, sign_convention sc) {
   std::vector<cd> g(kNom);
   for (int k = 1; k <= kNom; ++k) {
     const double w = k * kDom;
-    const cd v = s * std::sqrt(2.0 * kPi) * std::exp(-0.5 * s * s * w * w) * std::exp(cd(0.0, w * tau));
+    const cd v =
+        s * std::sqrt(2.0 * kPi) * std::exp(-0.5 * s * s * w * w) * std::exp(cd(0.0, w * tau));
     g[k - 1] = sc == sign_convention::unchanged ? v : std::conj(v);
   }
   return g;
@@ -79,7 +80,8 @@ TEST(Series, DecayingSinusoidRoundTripsThroughItsDirectSpectrum) {
   std::vector<double> x(n);
   for (int m = 0; m < n; ++m) {
     const double t = m * kDt;
-    x[m] = std::exp(-0.8 * t) * std::sin(2 * kPi * 3.0 * t) + 0.3 * std::exp(-0.3 * t) * std::cos(2 * kPi * 11.0 * t);
+    x[m] = std::exp(-0.8 * t) * std::sin(2 * kPi * 3.0 * t) +
+           0.3 * std::exp(-0.3 * t) * std::cos(2 * kPi * 11.0 * t);
   }
   double mean = 0.0;
   for (double v : x) mean += v / n;
@@ -106,7 +108,8 @@ TEST(Series, NyquistBinEntersWithItsRealPartOnly) {
   for (auto sc : {sign_convention::unchanged, sign_convention::changed}) {
     const auto x = spectrum_to_series(g, dom, sc);
     ASSERT_EQ(x.size(), 8u);
-    for (int m = 0; m < 8; ++m) EXPECT_NEAR(x[m], 2.0 / (8 * dt) * (m % 2 ? -1.0 : 1.0), kRounding) << m;
+    for (int m = 0; m < 8; ++m)
+      EXPECT_NEAR(x[m], 2.0 / (8 * dt) * (m % 2 ? -1.0 : 1.0), kRounding) << m;
   }
 }
 
@@ -120,4 +123,4 @@ TEST(Series, FourierAmplitudeIsTheModulus) {
 }
 
 }  // namespace
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,4 +1,4 @@
-#include "kvelplot/rotd.h"
+#include "motion/rotd.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <numbers>
 #include <vector>
 
-#include "kvelplot/response_spectrum.h"
+#include "motion/response_spectrum.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -18,7 +18,8 @@ std::vector<double> record(double f1, double f2, double phase) {
   std::vector<double> a(1500);
   for (std::size_t m = 0; m < a.size(); ++m) {
     const double t = m * 0.01;
-    a[m] = t * std::exp(-0.8 * t) * (std::sin(2 * kPi * f1 * t + phase) + 0.5 * std::cos(2 * kPi * f2 * t));
+    a[m] = t * std::exp(-0.8 * t) *
+           (std::sin(2 * kPi * f1 * t + phase) + 0.5 * std::cos(2 * kPi * f2 * t));
   }
   return a;
 }
@@ -28,8 +29,8 @@ std::vector<double> record(double f1, double f2, double phase) {
 TEST(Rotd, IdenticalHorizontalsGiveTheSingleComponentValue) {
   const auto a = record(1.2, 3.5, 0.3);
   for (double period : {0.05, 0.3, 1.0, 4.0}) {
-    const double single = psa(a, 0.01, period, kPsaDamping);
-    EXPECT_NEAR(rotd50(a, a, 0.01, period, kPsaDamping), single, kRounding * single) << period;
+    const double single = psa(a, 0.01, period, default_damping);
+    EXPECT_NEAR(rotd50(a, a, 0.01, period, default_damping), single, kRounding * single) << period;
   }
 }
 
@@ -38,8 +39,9 @@ TEST(Rotd, IdenticalHorizontalsGiveTheSingleComponentValue) {
 TEST(Rotd, SingleComponentGivesCos45) {
   const auto a = record(2.0, 0.7, 1.0);
   const std::vector<double> zero(a.size(), 0.0);
-  const double single = psa(a, 0.01, 0.5, kPsaDamping);
-  EXPECT_NEAR(rotd50(a, zero, 0.01, 0.5, kPsaDamping), std::sqrt(0.5) * single, kRounding * single);
+  const double single = psa(a, 0.01, 0.5, default_damping);
+  EXPECT_NEAR(rotd50(a, zero, 0.01, 0.5, default_damping), std::sqrt(0.5) * single,
+              kRounding * single);
 }
 
 // Turning the sensor pair by a whole number of degrees only shifts the set
@@ -54,11 +56,11 @@ TEST(Rotd, IndependentOfSensorOrientation) {
     b2[m] = -std::sin(th) * a1[m] + std::cos(th) * a2[m];
   }
   for (double period : {0.1, 1.0}) {
-    const double r = rotd50(a1, a2, 0.01, period, kPsaDamping);
-    EXPECT_NEAR(rotd50(b1, b2, 0.01, period, kPsaDamping), r, 1e-9 * r) << period;
+    const double r = rotd50(a1, a2, 0.01, period, default_damping);
+    EXPECT_NEAR(rotd50(b1, b2, 0.01, period, default_damping), r, 1e-9 * r) << period;
     EXPECT_GT(r, 0.0);
   }
 }
 
 }  // namespace
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,11 +1,11 @@
-#include "kvelplot/parameter_log.h"
+#include "motion/parameter_log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 namespace {
 
 std::string fixture(const std::string& name) {
@@ -29,7 +29,8 @@ TEST(ParameterLog, ReadsSignGridCountAndPointsOfARun) {
   EXPECT_EQ(log->points[2].y, -7000.0);
   EXPECT_EQ(log->points[2].z, 150.0);
 
-  const auto log2 = read_parameter_log(std::filesystem::path(fixture("ref02_single_far_s/fort.10")));
+  const auto log2 =
+      read_parameter_log(std::filesystem::path(fixture("ref02_single_far_s/fort.10")));
   ASSERT_TRUE(log2);
   EXPECT_EQ(log2->sign, sign_convention::unchanged);
   EXPECT_EQ(log2->nob, 2);
@@ -61,20 +62,24 @@ TEST(ParameterLog, MissingFileIsNoLog) {
 // A run with isign other than 0 or 1 writes no sign line; two runs' logs
 // pasted together may say both.
 TEST(ParameterLog, AbsentAndConflictingSignLines) {
-  std::istringstream none(" FROM Indat:\n\n Choice of Green Function:\n\n\n TOTAL NUMBER OF OBSERVATION POINTS =     1\n");
+  std::istringstream none(
+      " FROM Indat:\n\n Choice of Green Function:\n\n\n TOTAL NUMBER OF OBSERVATION POINTS =     "
+      "1\n");
   const auto a = read_parameter_log(none);
   EXPECT_FALSE(a.sign);
   EXPECT_EQ(a.nob, 1);
 
-  std::istringstream both("\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED\n\n"
-                          " SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\r\n");
+  std::istringstream both(
+      "\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED\n\n"
+      " SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\r\n");
   EXPECT_TRUE(read_parameter_log(both).conflicting_signs);
 }
 
 // F12.4 fields touch when a coordinate fills all twelve columns.
 TEST(ParameterLog, PointLinesWithTouchingFields) {
-  std::istringstream in("   OB NUM.=   12,     (X,Y,Z) =-123456.7890  12000.0000-100000.0000\n"
-                        "   OB NUM.=   13,     (X,Y,Z) =   1.0\n");
+  std::istringstream in(
+      "   OB NUM.=   12,     (X,Y,Z) =-123456.7890  12000.0000-100000.0000\n"
+      "   OB NUM.=   13,     (X,Y,Z) =   1.0\n");
   const auto log = read_parameter_log(in);
   ASSERT_EQ(log.points.size(), 1u);
   EXPECT_EQ(log.points[0].number, 12);
@@ -84,4 +89,4 @@ TEST(ParameterLog, PointLinesWithTouchingFields) {
 }
 
 }  // namespace
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

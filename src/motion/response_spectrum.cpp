@@ -1,9 +1,9 @@
-#include "kvelplot/response_spectrum.h"
+#include "motion/response_spectrum.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 std::vector<double> psa_periods() {
   std::vector<double> periods;
@@ -39,9 +39,11 @@ std::vector<double> oscillator_displacement(std::span<const double> ag, double d
 
   const double a = e * (zs * s + c);
   const double b = e * s / wd;
-  const double cc = (2.0 * z / wdt + e * (((1.0 - 2.0 * z * z) / (wd * dt) - zs) * s -
-                                           (1.0 + 2.0 * z / wdt) * c)) / k;
-  const double d = (1.0 - 2.0 * z / wdt + e * ((2.0 * z * z - 1.0) / (wd * dt) * s + 2.0 * z / wdt * c)) / k;
+  const double cc = (2.0 * z / wdt +
+                     e * (((1.0 - 2.0 * z * z) / (wd * dt) - zs) * s - (1.0 + 2.0 * z / wdt) * c)) /
+                    k;
+  const double d =
+      (1.0 - 2.0 * z / wdt + e * ((2.0 * z * z - 1.0) / (wd * dt) * s + 2.0 * z / wdt * c)) / k;
   const double ap = -e * w / sq * s;
   const double bp = e * (c - zs * s);
   const double cp = (-1.0 / dt + e * ((w / sq + z / (dt * sq)) * s + c / dt)) / k;
@@ -61,11 +63,12 @@ std::vector<double> oscillator_displacement(std::span<const double> ag, double d
 }
 
 double psa(std::span<const double> ag, double dt, double period, double damping) {
-  const auto u = oscillator_displacement(ag, dt, period, damping, free_vibration_samples(dt, period));
+  const auto u =
+      oscillator_displacement(ag, dt, period, damping, free_vibration_samples(dt, period));
   double peak = 0.0;
   for (double x : u) peak = std::max(peak, std::fabs(x));
   const double w = 2.0 * std::numbers::pi / period;
   return w * w * peak;
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

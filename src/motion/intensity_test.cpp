@@ -1,4 +1,4 @@
-#include "kvelplot/intensity.h"
+#include "motion/intensity.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -19,11 +19,12 @@ TEST(Intensity, AriasIntensityOfASinusoid) {
   const int n = 1000;  // T = 10 s, 20 cycles
   std::vector<double> a(n);
   for (int m = 0; m < n; ++m) a[m] = amp * std::sin(2 * kPi * f * m * dt);
-  const double expected = kPi * amp * amp * (n * dt) / (4 * kGravity);
-  EXPECT_NEAR(arias_intensity(a, dt, kGravity), expected, kRounding * expected);
+  const double expected = kPi * amp * amp * (n * dt) / (4 * standard_gravity);
+  EXPECT_NEAR(arias_intensity(a, dt, standard_gravity), expected, kRounding * expected);
   // in cm: a in cm/s^2 and g in cm/s^2 give cm/s, 100 times the value in m/s
   for (double& x : a) x *= 100.0;
-  EXPECT_NEAR(arias_intensity(a, dt, 100.0 * kGravity), 100.0 * expected, kRounding * 100.0 * expected);
+  EXPECT_NEAR(arias_intensity(a, dt, 100.0 * standard_gravity), 100.0 * expected,
+              kRounding * 100.0 * expected);
 }
 
 // Energy spread evenly over [t1, t2): 5 % is reached at t1 + 0.05 (t2 - t1)
@@ -58,7 +59,7 @@ TEST(Intensity, PeakIsTheLargestMagnitudeAndItsFirstTime) {
 TEST(Intensity, QuietRecordGivesZeros) {
   const std::vector<double> x(50, 0.0);
   EXPECT_EQ(peak_of(x, 0.01).value, 0.0);
-  EXPECT_EQ(arias_intensity(x, 0.01, kGravity), 0.0);
+  EXPECT_EQ(arias_intensity(x, 0.01, standard_gravity), 0.0);
   const auto d = significant_duration(x, 0.01);
   EXPECT_EQ(d.duration, 0.0);
   EXPECT_EQ(d.start, 0.0);
@@ -66,4 +67,4 @@ TEST(Intensity, QuietRecordGivesZeros) {
 }
 
 }  // namespace
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,4 +1,4 @@
-#include "kvelplot/series.h"
+#include "motion/series.h"
 
 #include <fftw3.h>
 
@@ -10,7 +10,7 @@
 
 #include "complex_div/complex_div.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 namespace {
 
@@ -41,10 +41,10 @@ std::vector<double> spectrum_to_series(std::span<const std::complex<double>> g, 
   x[nom] = x[nom].real();  // the Nyquist bin has no partner: only its cosine part is real
 
   std::vector<double> out(n);
-  std::unique_ptr<fftw_plan_s, plan_deleter> plan(
-      fftw_plan_dft_c2r_1d(static_cast<int>(n), reinterpret_cast<fftw_complex*>(x.data()),
-                           out.data(), FFTW_ESTIMATE));
-  if (!plan) throw std::runtime_error("FFTW could not plan a transform of length " + std::to_string(n));
+  std::unique_ptr<fftw_plan_s, plan_deleter> plan(fftw_plan_dft_c2r_1d(
+      static_cast<int>(n), reinterpret_cast<fftw_complex*>(x.data()), out.data(), FFTW_ESTIMATE));
+  if (!plan)
+    throw std::runtime_error("FFTW could not plan a transform of length " + std::to_string(n));
   fftw_execute(plan.get());
 
   // 1/(N dt) = dom/(2 pi): the sum over frequencies is (1/2pi) * integral of
@@ -60,4 +60,4 @@ std::vector<double> fourier_amplitude(std::span<const std::complex<double>> g) {
   return out;
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

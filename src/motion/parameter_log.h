@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kvelplot/sign_convention.h"
+#include "motion/sign_convention.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // Coordinates (m) of one observation point, as the log lists them.
 struct log_point {
@@ -16,7 +16,7 @@ struct log_point {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
-// What kvelplot takes from the parameter log fort.10 of a run: the sign
+// What is taken from the parameter log fort.10 of a run: the sign
 // convention of the result file, the number of frequencies and of points (to
 // tell whether the log belongs to the result file at hand) and the point
 // coordinates. Each item is empty when its log line is missing.
@@ -24,9 +24,9 @@ struct parameter_log {
   std::optional<sign_convention> sign;
   bool conflicting_signs = false;  // both sign lines present: a log of more than one run
   std::optional<int> nom;
-  std::optional<double> dom;       // rad/s, to 7 decimals
-  std::optional<int> nt;           // time samples of the run
-  std::optional<double> dt;        // s, to 4 decimals
+  std::optional<double> dom;  // rad/s, to 7 decimals
+  std::optional<int> nt;      // time samples of the run
+  std::optional<double> dt;   // s, to 4 decimals
   std::optional<int> nob;
   std::vector<log_point> points;
 };
@@ -50,4 +50,4 @@ double frequency_step(double file_dom, const parameter_log& log);
 // be opened.
 std::optional<parameter_log> read_parameter_log(const std::filesystem::path& path);
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "kvelplot/sign_convention.h"
+#include "motion/sign_convention.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // Time step (s) of the series that a one-sided spectrum of nom frequencies
 // with step dom (rad/s) stands for: N = 2*nom samples over the period 2*pi/dom.
@@ -25,4 +25,4 @@ std::vector<double> spectrum_to_series(std::span<const std::complex<double>> g, 
 // Fourier amplitude |g[k-1]|, at the frequencies k*dom/(2 pi) Hz.
 std::vector<double> fourier_amplitude(std::span<const std::complex<double>> g);
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,16 +1,16 @@
-#include "kvelplot/parameter_log.h"
+#include "motion/parameter_log.h"
 
 #include <charconv>
 #include <cmath>
-#include <numbers>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string_view>
 
-#include "kvelplot/result_spectra.h"
-#include "kvelplot/text.h"
+#include "motion/fortran_fields.h"
+#include "motion/result_spectra.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 namespace {
 
@@ -39,23 +39,25 @@ parameter_log read_parameter_log(std::istream& in) {
     if (t == "SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED" ||
         t == "SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED") {
       const auto sc = t.find("NOT") == std::string_view::npos ? sign_convention::changed
-                                                               : sign_convention::unchanged;
+                                                              : sign_convention::unchanged;
       if (log.sign && *log.sign != sc) log.conflicting_signs = true;
       log.sign = sc;
     } else if (auto rest = after(line, " Num. of Omega, and Delta Omega (rad/sec) =")) {
       log.nom = leading_int(rest->substr(0, 5));
-      if (double v = 0.0; rest->size() > 5 && parse_fortran_real(rest->substr(5, 10), v)) log.dom = v;
+      if (double v = 0.0; rest->size() > 5 && parse_fortran_real(rest->substr(5, 10), v))
+        log.dom = v;
     } else if (auto rest1 = after(line, " Num. of Time, Delta Time and Min. Period (s)=")) {
       log.nt = leading_int(rest1->substr(0, 5));
-      if (double v = 0.0; rest1->size() > 5 && parse_fortran_real(rest1->substr(5, 8), v)) log.dt = v;
+      if (double v = 0.0; rest1->size() > 5 && parse_fortran_real(rest1->substr(5, 8), v))
+        log.dt = v;
     } else if (auto rest2 = after(line, " TOTAL NUMBER OF OBSERVATION POINTS =")) {
       log.nob = leading_int(*rest2);
     } else if (auto rest3 = after(line, "   OB NUM.=")) {
       // I5, then ",     (X,Y,Z) =" and three F12.4 fields (which touch when wide).
-      constexpr std::string_view kMark = ",     (X,Y,Z) =";
+      constexpr std::string_view mark = ",     (X,Y,Z) =";
       const auto number = leading_int(rest3->substr(0, 5));
-      if (!number || rest3->substr(5, kMark.size()) != kMark) continue;
-      const std::string_view xyz = rest3->substr(5 + kMark.size());
+      if (!number || rest3->substr(5, mark.size()) != mark) continue;
+      const std::string_view xyz = rest3->substr(5 + mark.size());
       log_point pt;
       pt.number = *number;
       double* c[3] = {&pt.x, &pt.y, &pt.z};
@@ -83,4 +85,4 @@ std::optional<parameter_log> read_parameter_log(const std::filesystem::path& pat
   return read_parameter_log(in);
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // RotD50 pseudo-spectral acceleration of two orthogonal horizontal
 // components a1, a2 (same step dt): for each rotation angle theta = 0, 1, ...
@@ -13,4 +13,4 @@ namespace varod::kvelplot {
 double rotd50(std::span<const double> a1, std::span<const double> a2, double dt, double period,
               double damping);
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

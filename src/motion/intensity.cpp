@@ -1,10 +1,10 @@
-#include "kvelplot/intensity.h"
+#include "motion/intensity.h"
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 peak peak_of(std::span<const double> x, double dt) {
   peak p;
@@ -49,4 +49,4 @@ significant_duration_result significant_duration(std::span<const double> a, doub
   return r;
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

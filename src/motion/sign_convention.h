@@ -1,6 +1,6 @@
 #pragma once
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // How the imaginary parts of a result file were written.
 // unchanged: the spectrum G(w) = integral of g(t) exp(+iwt) dt, the convention
@@ -9,4 +9,4 @@ namespace varod::kvelplot {
 //   transform.
 enum class sign_convention { unchanged, changed };
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

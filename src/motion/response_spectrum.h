@@ -3,10 +3,10 @@
 #include <span>
 #include <vector>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // Damping ratio of the engineering response spectrum.
-constexpr double kPsaDamping = 0.05;
+constexpr double default_damping = 0.05;
 
 // The periods (s) of the response spectra: 61 periods spaced evenly in
 // log10, 20 per decade, from 0.01 s to 10 s.
@@ -32,4 +32,4 @@ std::size_t free_vibration_samples(double dt, double period);
 // above, with the free vibration of one period after the record.
 double psa(std::span<const double> ag, double dt, double period, double damping);
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,4 +1,4 @@
-#include "kvelplot/result_spectra.h"
+#include "motion/result_spectra.h"
 
 #include <cerrno>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "kvelplot/text.h"
+#include "motion/fortran_fields.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 namespace {
 
@@ -58,32 +58,6 @@ class record_reader {
 
 }  // namespace
 
-bool parse_fortran_real(std::string_view f, double& value) {
-  f = trim(f);
-  if (f.empty()) return false;
-  std::string text(f);
-  for (char& ch : text) {
-    if (ch == 'D' || ch == 'd') ch = 'E';
-  }
-  // An exponent of three digits replaces the letter: mantissa then a sign.
-  if (text.find_first_of("Ee") == std::string::npos) {
-    const auto sign = text.find_last_of("+-");
-    if (sign != std::string::npos && sign > 0) text.insert(sign, "E");
-  }
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (*first == '+') ++first;
-  // Only digits, a point, signs and the exponent letter: from_chars would
-  // also take "inf" and "nan", which a result file never holds as numbers.
-  for (const char* p = first; p != last; ++p) {
-    const char ch = *p;
-    if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '+' || ch == '-' || ch == 'E' || ch == 'e'))
-      return false;
-  }
-  auto [p, ec] = std::from_chars(first, last, value);
-  return ec == std::errc() && p == last;
-}
-
 result_spectra read_result_spectra(std::istream& in, const std::string& name) {
   record_reader r(in, name);
   std::string rec;
@@ -93,8 +67,9 @@ result_spectra read_result_spectra(std::istream& in, const std::string& name) {
   long long io1 = 0, nom = 0;
   if (!parse_fortran_real(field(rec, 1, 10), out.dom) || !parse_int(field(rec, 11, 10), io1) ||
       !parse_int(field(rec, 21, 10), nom) || !trim(field(rec, 31, std::string::npos)).empty())
-    r.fail("expected the header: frequency step dom (rad/s) in columns 2-11, first and last "
-           "frequency index io1 and nom in columns 12-21 and 22-31");
+    r.fail(
+        "expected the header: frequency step dom (rad/s) in columns 2-11, first and last "
+        "frequency index io1 and nom in columns 12-21 and 22-31");
   if (!(out.dom > 0.0) || !std::isfinite(out.dom))
     r.fail("the frequency step dom must be a positive number");
   // 2*nom samples go into one transform of int length.
@@ -118,7 +93,7 @@ result_spectra read_result_spectra(std::istream& in, const std::string& name) {
 
   const long long per_point = nom - io1 + 1;
   const long long expected = 5 + nob * per_point;
-  static constexpr const char* kComponent[] = {"Re x", "Im x", "Re y", "Im y", "Re z", "Im z"};
+  static constexpr const char* component_names[] = {"Re x", "Im x", "Re y", "Im y", "Re z", "Im z"};
   for (long long p = 1; p <= nob; ++p) {
     // Grown record by record, so that a header announcing more than the
     // file holds costs no more memory than the file itself.
@@ -127,18 +102,21 @@ result_spectra read_result_spectra(std::istream& in, const std::string& name) {
     pt.y.assign(static_cast<std::size_t>(io1 - 1), 0.0);
     pt.z.assign(static_cast<std::size_t>(io1 - 1), 0.0);
     for (long long k = io1; k <= nom; ++k) {
-      auto where = [&] { return " (point " + std::to_string(p) + ", frequency index " + std::to_string(k) + ")"; };
+      auto where = [&] {
+        return " (point " + std::to_string(p) + ", frequency index " + std::to_string(k) + ")";
+      };
       if (!r.next(rec))
-        r.fail_at_end("the file ends after record " + std::to_string(r.number()) + "; the header announces " +
-                      std::to_string(expected) + " records (" + std::to_string(nob) + " points x " +
-                      std::to_string(per_point) + " frequencies): the file is truncated");
+        r.fail_at_end("the file ends after record " + std::to_string(r.number()) +
+                      "; the header announces " + std::to_string(expected) + " records (" +
+                      std::to_string(nob) + " points x " + std::to_string(per_point) +
+                      " frequencies): the file is truncated");
       double v[6];
       for (int i = 0; i < 6; ++i) {
         const auto f = field(rec, 1 + 12 * static_cast<std::size_t>(i), 12);
         if (!parse_fortran_real(f, v[i]))
-          r.fail("expected six numbers of 12 columns each from column 2" + where() + "; " + kComponent[i] +
-                 " in columns " + std::to_string(2 + 12 * i) + "-" + std::to_string(13 + 12 * i) + " is '" +
-                 std::string(f) + "'");
+          r.fail("expected six numbers of 12 columns each from column 2" + where() + "; " +
+                 component_names[i] + " in columns " + std::to_string(2 + 12 * i) + "-" +
+                 std::to_string(13 + 12 * i) + " is '" + std::string(f) + "'");
       }
       if (!trim(field(rec, 73, std::string::npos)).empty())
         r.fail("unexpected text after column 73" + where());
@@ -158,8 +136,9 @@ result_spectra read_result_spectra(std::istream& in, const std::string& name) {
 
 result_spectra read_result_spectra(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw read_error(path.string() + ": cannot open the result file: " + std::strerror(errno));
+  if (!in)
+    throw read_error(path.string() + ": cannot open the result file: " + std::strerror(errno));
   return read_result_spectra(in, path.string());
 }
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "kvelplot/sign_convention.h"
+#include "motion/sign_convention.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // The factor by which one time derivative multiplies a spectrum at angular
 // frequency w (rad/s): -iw in the unchanged convention, +iw in the changed one.
@@ -18,4 +18,4 @@ std::complex<double> derivative_factor(double w, sign_convention sc);
 std::vector<std::complex<double>> integrate_spectrum(std::span<const std::complex<double>> g,
                                                      double dom, sign_convention sc);
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

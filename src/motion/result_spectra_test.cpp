@@ -1,4 +1,4 @@
-#include "kvelplot/result_spectra.h"
+#include "motion/result_spectra.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 namespace {
 
 using cd = std::complex<double>;
@@ -68,7 +68,8 @@ TEST(ResultSpectra, ReadsAWholeRunAndToleratesLineEndsAndTrailingBlankLines) {
 // Every fault names the record (or says where the file ended) and why.
 TEST(ResultSpectra, RejectsMalformedFilesNamingTheRecord) {
   const std::string head = "   0.613592         1         3\n          1\n\n\n\n";
-  const std::string rec = " -0.41577E-02-0.69580E-02 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02\n";
+  const std::string rec =
+      " -0.41577E-02-0.69580E-02 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02\n";
   struct c {
     std::string text, message;
   };
@@ -76,23 +77,35 @@ TEST(ResultSpectra, RejectsMalformedFilesNamingTheRecord) {
       {"", "the file is empty"},
       {"   ******** 1 3\n", "record 1: expected the header"},
       {"   0.613592         1\n", "record 1: expected the header"},
-      {"   0.000000         1         3\n", "record 1: the frequency step dom must be a positive number"},
+      {"   0.000000         1         3\n",
+       "record 1: the frequency step dom must be a positive number"},
       {"   0.613592         0         3\n", "record 1: the frequency indices"},
       {"   0.613592         4         3\n", "record 1: the frequency indices"},
       {"   0.613592         1         3\n", "the file ends after record 1"},
-      {"   0.613592         1         3\n       two\n", "record 2: expected the number of observation points"},
-      {"   0.613592         1         3\n         -1\n", "record 2: the number of observation points"},
-      {"   0.613592         1         3\n          1\n\n 0.1\n", "record 4: expected an empty record"},
-      {head + rec + rec, "the file ends after record 7; the header announces 8 records (1 points x 3 frequencies): the file is truncated"},
+      {"   0.613592         1         3\n       two\n",
+       "record 2: expected the number of observation points"},
+      {"   0.613592         1         3\n         -1\n",
+       "record 2: the number of observation points"},
+      {"   0.613592         1         3\n          1\n\n 0.1\n",
+       "record 4: expected an empty record"},
+      {head + rec + rec,
+       "the file ends after record 7; the header announces 8 records (1 points x 3 frequencies): "
+       "the file is truncated"},
       {head + rec + " -0.41577E-02-0.69580E-02 0.91238E-02 0.82709E-02 0.27891E-02\n" + rec,
-       "record 7: expected six numbers of 12 columns each from column 2 (point 1, frequency index 2); Im z in columns 62-73 is ''"},
-      {head + rec + " -0.41577E-02************ 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02\n" + rec,
-       "record 7: expected six numbers of 12 columns each from column 2 (point 1, frequency index 2); Im x in columns 14-25 is '************'"},
-      {head + rec + " -0.41577E-02         NaN 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02\n" + rec,
+       "record 7: expected six numbers of 12 columns each from column 2 (point 1, frequency index "
+       "2); Im z in columns 62-73 is ''"},
+      {head + rec + " -0.41577E-02************ 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02\n" +
+           rec,
+       "record 7: expected six numbers of 12 columns each from column 2 (point 1, frequency index "
+       "2); Im x in columns 14-25 is '************'"},
+      {head + rec + " -0.41577E-02         NaN 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02\n" +
+           rec,
        "record 7: expected six numbers"},
-      {head + rec + rec + " -0.41577E-02-0.69580E-02 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02 7\n",
+      {head + rec + rec +
+           " -0.41577E-02-0.69580E-02 0.91238E-02 0.82709E-02 0.27891E-02 0.24951E-02 7\n",
        "record 8: unexpected text after column 73 (point 1, frequency index 3)"},
-      {head + rec + rec + rec + "\n" + rec, "record 10: more records than the header announces (1 points x 3 frequencies)"},
+      {head + rec + rec + rec + "\n" + rec,
+       "record 10: more records than the header announces (1 points x 3 frequencies)"},
   };
   for (const c& cs : cases) {
     try {
@@ -110,33 +123,15 @@ TEST(ResultSpectra, MissingFileIsAReadFailure) {
 }
 
 TEST(ResultSpectra, FirstIndexAboveOneLeavesTheLowerBinsZero) {
-  const auto r = read("   0.100000         2         3\n          1\n\n\n\n"
-                      "  0.10000E+01 0.00000E+00 0.20000E+01 0.00000E+00 0.30000E+01 0.00000E+00\n"
-                      "  0.40000E+01 0.00000E+00 0.50000E+01 0.00000E+00 0.60000E+01 0.00000E+00\n");
+  const auto r = read(
+      "   0.100000         2         3\n          1\n\n\n\n"
+      "  0.10000E+01 0.00000E+00 0.20000E+01 0.00000E+00 0.30000E+01 0.00000E+00\n"
+      "  0.40000E+01 0.00000E+00 0.50000E+01 0.00000E+00 0.60000E+01 0.00000E+00\n");
   ASSERT_EQ(r.points[0].x.size(), 3u);
   EXPECT_EQ(r.points[0].x[0], cd(0.0, 0.0));
   EXPECT_EQ(r.points[0].x[1], cd(1.0, 0.0));
   EXPECT_EQ(r.points[0].z[2], cd(6.0, 0.0));
 }
 
-TEST(ResultSpectra, FortranRealFields) {
-  struct c {
-    const char* field;
-    bool ok;
-    double value;
-  };
-  for (const c& cs : {c{" 0.12345E+02", true, 12.345}, c{"-0.12345E-02", true, -0.0012345},
-                      c{" 0.12345+100", true, 0.12345e100}, c{"-0.12345-100", true, -0.12345e-100},
-                      c{"   -1.5", true, -1.5}, c{" 0.5D-01", true, 0.05}, c{"+2.0", true, 2.0},
-                      c{"", false, 0.0}, c{"   ", false, 0.0}, c{"**********", false, 0.0},
-                      c{"inf", false, 0.0}, c{"1.0E", false, 0.0}, c{"1.0 2.0", false, 0.0}}) {
-    double v = 0.0;
-    EXPECT_EQ(parse_fortran_real(cs.field, v), cs.ok) << cs.field;
-    if (cs.ok) {
-      EXPECT_DOUBLE_EQ(v, cs.value) << cs.field;
-    }
-  }
-}
-
 }  // namespace
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -3,11 +3,11 @@
 #include <array>
 #include <vector>
 
-#include "kvelplot/intensity.h"
-#include "kvelplot/result_spectra.h"
-#include "kvelplot/sign_convention.h"
+#include "motion/intensity.h"
+#include "motion/result_spectra.h"
+#include "motion/sign_convention.h"
 
-namespace varod::kvelplot {
+namespace varod::motion {
 
 // Peaks, Arias intensity and significant duration of one component.
 struct component_measures {
@@ -16,7 +16,7 @@ struct component_measures {
   significant_duration_result duration;
 };
 
-// Everything kvelplot derives for one observation point, in the output
+// Everything derived for one observation point, in the output
 // length unit L: acceleration (L/s^2), velocity (L/s) and displacement (L)
 // series of x, y, z with step dt (s); the Fourier amplitude of acceleration
 // (L/s) at k*dom/(2 pi) Hz, k = 1..nom; the measures per component; the PSA
@@ -34,4 +34,4 @@ struct point_motion {
 point_motion compute_point_motion(const point_spectra& spectra, double dom, sign_convention sc,
                                   double scale, const std::vector<double>& periods);
 
-}  // namespace varod::kvelplot
+}  // namespace varod::motion

@@ -1,4 +1,4 @@
-#include "kvelplot/response_spectrum.h"
+#include "motion/response_spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-namespace varod::kvelplot {
+namespace varod::motion {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -25,7 +25,8 @@ std::vector<double> irregular_record(int n) {
 
 // u'' + 2 z w u' + w^2 u = -ag(t) from rest, ag linear between samples, by
 // classical Runge-Kutta with `sub` steps per sample: u at every sample.
-std::vector<double> fine_integration(const std::vector<double>& ag, double dt, double period, double z, int sub) {
+std::vector<double> fine_integration(const std::vector<double>& ag, double dt, double period,
+                                     double z, int sub) {
   const double w = 2 * kPi / period;
   const double h = dt / sub;
   auto f = [&](double load, double u, double v, double& du, double& dv) {
@@ -58,7 +59,8 @@ TEST(ResponseSpectrum, PeriodsAreTheLogSpacedEngineeringSet) {
   EXPECT_EQ(p.back(), 10.0);
   EXPECT_NEAR(p[20], 0.1, 1e-15);
   EXPECT_NEAR(p[40], 1.0, 1e-14);
-  for (std::size_t i = 1; i < p.size(); ++i) EXPECT_NEAR(p[i] / p[i - 1], std::pow(10.0, 0.05), 1e-12);
+  for (std::size_t i = 1; i < p.size(); ++i)
+    EXPECT_NEAR(p[i] / p[i - 1], std::pow(10.0, 0.05), 1e-12);
 }
 
 // The recurrence is exact for a load linear over each step: it matches a
@@ -70,14 +72,16 @@ TEST(ResponseSpectrum, RecurrenceMatchesFineIntegration) {
   struct c {
     double period, damping;
   };
-  for (const c& cs : {c{0.01, 0.05}, c{0.1, 0.05}, c{0.7, 0.05}, c{3.0, 0.05}, c{1.0, 0.0}, c{0.4, 0.3}}) {
+  for (const c& cs :
+       {c{0.01, 0.05}, c{0.1, 0.05}, c{0.7, 0.05}, c{3.0, 0.05}, c{1.0, 0.0}, c{0.4, 0.3}}) {
     const auto u = oscillator_displacement(ag, dt, cs.period, cs.damping);
     const auto ref = fine_integration(ag, dt, cs.period, cs.damping, 4000);
     ASSERT_EQ(u.size(), ref.size());
     double peak = 0.0;
     for (double x : ref) peak = std::max(peak, std::fabs(x));
     for (std::size_t m = 0; m < u.size(); ++m)
-      EXPECT_NEAR(u[m], ref[m], kFineIntegration * peak) << "T " << cs.period << " z " << cs.damping << " m " << m;
+      EXPECT_NEAR(u[m], ref[m], kFineIntegration * peak)
+          << "T " << cs.period << " z " << cs.damping << " m " << m;
   }
 }
 
@@ -91,10 +95,11 @@ TEST(ResponseSpectrum, ShortPeriodPsaEqualsPga) {
   for (std::size_t m = 0; m < ag.size(); ++m) {
     const double t = m * dt;
     const double env = t * t * std::exp(-t);
-    ag[m] = env * (std::sin(2 * kPi * 1.7 * t) + 0.6 * std::sin(2 * kPi * 4.1 * t + 1.0) + 0.3 * std::sin(2 * kPi * 8.3 * t));
+    ag[m] = env * (std::sin(2 * kPi * 1.7 * t) + 0.6 * std::sin(2 * kPi * 4.1 * t + 1.0) +
+                   0.3 * std::sin(2 * kPi * 8.3 * t));
     pga = std::max(pga, std::fabs(ag[m]));
   }
-  EXPECT_NEAR(psa(ag, dt, 0.01, kPsaDamping), pga, 0.01 * pga);
+  EXPECT_NEAR(psa(ag, dt, 0.01, default_damping), pga, 0.01 * pga);
 }
 
 // One natural period of free vibration after the record catches the peak
@@ -108,13 +113,13 @@ TEST(ResponseSpectrum, FreeVibrationAfterTheRecordIsIncluded) {
     std::vector<double> padded = ag;
     padded.resize(ag.size() + static_cast<std::size_t>(5 * period / dt), 0.0);
     const double w = 2 * kPi / period;
-    const auto u = oscillator_displacement(padded, dt, period, kPsaDamping);
+    const auto u = oscillator_displacement(padded, dt, period, default_damping);
     double peak = 0.0;
     for (double x : u) peak = std::max(peak, std::fabs(x));
-    EXPECT_NEAR(psa(ag, dt, period, kPsaDamping), w * w * peak, 1e-12 * w * w * peak) << period;
+    EXPECT_NEAR(psa(ag, dt, period, default_damping), w * w * peak, 1e-12 * w * w * peak) << period;
     EXPECT_GT(peak, 0.0);
   }
 }
 
 }  // namespace
-}  // namespace varod::kvelplot
+}  // namespace varod::motion
