@@ -2,20 +2,21 @@
 # Build kvelplot and run it on the result of the example run.
 #   scripts/kvelplot-example.sh [KVELPLOT_OPTIONS]
 # Reads example-run/grfault.axyz and example-run/fort.10 (made by
-# scripts/run-example.sh); the series, tables and PNG pictures land in
-# example-run/kvelplot/.
+# scripts/run-example.sh); the series, tables, MiniSEED files and PNG
+# pictures land in example-run/kvelplot/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# kvelplot needs FFTW and PLplot with its cairo (PNG) driver, found by pkg-config.
+# kvelplot needs FFTW, PLplot with its cairo (PNG) driver and libmseed, found
+# by pkg-config.
 have_libs=true
 command -v pkg-config >/dev/null 2>&1 || have_libs=false
-$have_libs && pkg-config --exists fftw3 plplot || have_libs=false
+$have_libs && pkg-config --exists fftw3 plplot mseed || have_libs=false
 compgen -G "/usr/lib*/*/plplot*/drivers/cairo.so" >/dev/null ||
   compgen -G "/usr/lib*/plplot*/drivers/cairo.so" >/dev/null || have_libs=false
 if ! $have_libs; then
-  echo "kvelplot needs FFTW and PLplot (with its cairo driver). On Debian or Ubuntu install them with:" >&2
-  echo "  sudo apt-get install pkg-config libfftw3-dev libplplot-dev plplot-driver-cairo" >&2
+  echo "kvelplot needs FFTW, PLplot (with its cairo driver) and libmseed. On Debian or Ubuntu install them with:" >&2
+  echo "  sudo apt-get install pkg-config libfftw3-dev libplplot-dev plplot-driver-cairo libmseed-dev" >&2
   exit 1
 fi
 if [[ ! -f example-run/grfault.axyz ]]; then

@@ -17,4 +17,19 @@ std::vector<std::complex<double>> integrate_spectrum(std::span<const std::comple
   return out;
 }
 
+void integrate_from_rest(std::vector<double>& vel, std::vector<double>& dis, double dt,
+                         std::size_t m0) {
+  if (m0 >= vel.size() || vel.size() != dis.size()) return;
+  const double v0 = vel[m0], d0 = dis[m0];
+  for (std::size_t m = 0; m < vel.size(); ++m) {
+    if (m < m0) {
+      vel[m] = 0.0;
+      dis[m] = 0.0;
+    } else {
+      vel[m] -= v0;
+      dis[m] -= d0 + v0 * static_cast<double>(m - m0) * dt;
+    }
+  }
+}
+
 }  // namespace varod::motion

@@ -81,5 +81,31 @@ TEST(Integration, VelocityAndDisplacementOfAKnownAcceleration) {
   }
 }
 
+// The velocity pulse leaves a permanent displacement s sqrt(2 pi). Integrated
+// from rest before the pulse, velocity and displacement are the pulse and
+// its step, and the offset stays to the end of the record; the periodic
+// integrals turn it into a ramp across the record instead.
+TEST(Integration, FromRestKeepsThePermanentOffset) {
+  for (auto sc : {sign_convention::unchanged, sign_convention::changed}) {
+    const auto ga = acceleration_spectrum(sc);
+    const auto gv = integrate_spectrum(ga, kDom, sc);
+    auto v = spectrum_to_series(gv, kDom, sc);
+    auto d = spectrum_to_series(integrate_spectrum(gv, kDom, sc), kDom, sc);
+    const std::size_t m0 = 50;  // 1 s, long before the pulse at 3 s
+    integrate_from_rest(v, d, kDt, m0);
+    for (std::size_t m = 0; m < v.size(); ++m) {
+      const double t = m * kDt;
+      if (m < m0) {
+        EXPECT_EQ(v[m], 0.0);
+        EXPECT_EQ(d[m], 0.0);
+      } else {
+        EXPECT_NEAR(v[m], vel(t), kBandLimited) << m;
+        EXPECT_NEAR(d[m], dis_from_zero(t), kBandLimited) << m;
+      }
+    }
+    EXPECT_NEAR(d.back(), kS * std::sqrt(2.0 * kPi), kBandLimited);
+  }
+}
+
 }  // namespace
 }  // namespace varod::motion

@@ -49,4 +49,10 @@ significant_duration_result significant_duration(std::span<const double> a, doub
   return r;
 }
 
+double cumulative_absolute_velocity(std::span<const double> a, double dt) {
+  double sum = 0.0;
+  for (double x : a) sum += std::fabs(x);
+  return sum * dt;
+}
+
 }  // namespace varod::motion

@@ -33,4 +33,8 @@ struct significant_duration_result {
 significant_duration_result significant_duration(std::span<const double> a, double dt,
                                                  double lo = 0.05, double hi = 0.95);
 
+// Cumulative absolute velocity: the integral of |a| dt over the record (units
+// of a times s), each sample holding its value over one step.
+double cumulative_absolute_velocity(std::span<const double> a, double dt);
+
 }  // namespace varod::motion

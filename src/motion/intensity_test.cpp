@@ -56,10 +56,20 @@ TEST(Intensity, PeakIsTheLargestMagnitudeAndItsFirstTime) {
   EXPECT_EQ(p.time, 0.5);
 }
 
+// |A sin| averages 2A/pi over whole cycles; the sum over samples misses a
+// little at the kinks of |a| where it crosses zero (1e-4 here).
+TEST(Intensity, CumulativeAbsoluteVelocityOfASinusoid) {
+  const double dt = 0.001, amp = 3.0;
+  std::vector<double> a(4000);  // 4 s, 8 cycles of 2 Hz
+  for (std::size_t m = 0; m < a.size(); ++m) a[m] = amp * std::sin(2 * kPi * 2.0 * m * dt);
+  EXPECT_NEAR(cumulative_absolute_velocity(a, dt), 2 * amp / kPi * 4.0, 2e-4);
+}
+
 TEST(Intensity, QuietRecordGivesZeros) {
   const std::vector<double> x(50, 0.0);
   EXPECT_EQ(peak_of(x, 0.01).value, 0.0);
   EXPECT_EQ(arias_intensity(x, 0.01, standard_gravity), 0.0);
+  EXPECT_EQ(cumulative_absolute_velocity(x, 0.01), 0.0);
   const auto d = significant_duration(x, 0.01);
   EXPECT_EQ(d.duration, 0.0);
   EXPECT_EQ(d.start, 0.0);

@@ -1,17 +1,31 @@
 #include "motion/response_spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "motion/series.h"
+
 namespace varod::motion {
 
-std::vector<double> psa_periods() {
+std::vector<double> default_periods() {
+  const std::vector<double> standard = {0.01, 0.02, 0.03, 0.05, 0.075, 0.1,  0.15,
+                                        0.2,  0.25, 0.3,  0.4,  0.5,   0.75, 1.0,
+                                        1.5,  2.0,  3.0,  4.0,  5.0,   7.5,  10.0};
+  constexpr double per_decade = 20.0;
   std::vector<double> periods;
-  for (int i = 0; i <= 60; ++i) periods.push_back(std::pow(10.0, -2.0 + i / 20.0));
-  periods.front() = 0.01;
-  periods.back() = 10.0;
+  for (std::size_t i = 0; i + 1 < standard.size(); ++i) {
+    const double gap = std::log10(standard[i + 1] / standard[i]);
+    const int steps = std::max(1, static_cast<int>(std::lround(gap * per_decade)));
+    periods.push_back(standard[i]);
+    for (int k = 1; k < steps; ++k)
+      periods.push_back(standard[i] * std::pow(10.0, gap * k / steps));
+  }
+  periods.push_back(standard.back());
   return periods;
 }
+
+bool beyond_band(double period, double dt) { return period < 2.0 * dt * (1.0 - 1e-9); }
 
 std::size_t free_vibration_samples(double dt, double period) {
   return static_cast<std::size_t>(std::ceil(period / dt));
@@ -62,13 +76,48 @@ std::vector<double> oscillator_displacement(std::span<const double> ag, double d
   return u;
 }
 
+double refined_peak(std::span<const double> u) {
+  std::size_t at = 0;
+  double peak = 0.0;
+  for (std::size_t m = 0; m < u.size(); ++m) {
+    if (std::fabs(u[m]) > peak) {
+      peak = std::fabs(u[m]);
+      at = m;
+    }
+  }
+  if (at == 0 || at + 1 >= u.size()) return peak;
+  const double a = u[at - 1], b = u[at], c = u[at + 1];
+  const double curvature = a - 2.0 * b + c;
+  // A true extremum bends towards zero; anything else keeps the sample.
+  if (curvature == 0.0 || (b > 0.0) != (curvature < 0.0)) return peak;
+  return std::max(peak, std::fabs(b - (c - a) * (c - a) / (8.0 * curvature)));
+}
+
+oscillator_load band_limited_load(std::span<const std::complex<double>> g, double dom,
+                                  sign_convention sc, double scale) {
+  oscillator_load load;
+  if (g.empty()) return load;
+  const double h = series_time_step(dom, static_cast<int>(g.size())) / load_oversampling;
+  std::vector<std::complex<double>> compensated(g.begin(), g.end());
+  for (std::size_t k = 1; k <= g.size(); ++k) {
+    const double x = 0.5 * static_cast<double>(k) * dom * h;  // pi f h
+    const double sinc = std::sin(x) / x;
+    compensated[k - 1] *= scale / (sinc * sinc);
+  }
+  load.ag = spectrum_to_series(compensated, dom, sc, load_oversampling);
+  load.dt = h;
+  return load;
+}
+
 double psa(std::span<const double> ag, double dt, double period, double damping) {
   const auto u =
       oscillator_displacement(ag, dt, period, damping, free_vibration_samples(dt, period));
-  double peak = 0.0;
-  for (double x : u) peak = std::max(peak, std::fabs(x));
   const double w = 2.0 * std::numbers::pi / period;
-  return w * w * peak;
+  return w * w * refined_peak(u);
+}
+
+double psa(const oscillator_load& load, double period, double damping) {
+  return psa(load.ag, load.dt, period, damping);
 }
 
 }  // namespace varod::motion

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <vector>
 
@@ -52,15 +53,26 @@ std::vector<double> fine_integration(const std::vector<double>& ag, double dt, d
   return out;
 }
 
-TEST(ResponseSpectrum, PeriodsAreTheLogSpacedEngineeringSet) {
-  const auto p = psa_periods();
-  ASSERT_EQ(p.size(), 61u);
+TEST(ResponseSpectrum, DefaultPeriodsHoldTheModelPeriodsAndTwentyPerDecade) {
+  const auto p = default_periods();
+  for (double t : {0.01, 0.02, 0.03, 0.05, 0.075, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4,
+                   0.5,  0.75, 1.0,  1.5,  2.0,   3.0, 4.0,  5.0, 7.5,  10.0})
+    EXPECT_EQ(std::count(p.begin(), p.end(), t), 1) << t;
   EXPECT_EQ(p.front(), 0.01);
   EXPECT_EQ(p.back(), 10.0);
-  EXPECT_NEAR(p[20], 0.1, 1e-15);
-  EXPECT_NEAR(p[40], 1.0, 1e-14);
-  for (std::size_t i = 1; i < p.size(); ++i)
-    EXPECT_NEAR(p[i] / p[i - 1], std::pow(10.0, 0.05), 1e-12);
+  EXPECT_GE(p.size(), 58u);  // three decades at about 20 per decade
+  EXPECT_LE(p.size(), 66u);
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const double step = std::log10(p[i] / p[i - 1]);
+    EXPECT_GT(step, 0.2 / 20) << p[i];
+    EXPECT_LT(step, 1.8 / 20) << p[i];
+  }
+}
+
+TEST(ResponseSpectrum, PeriodsBelowTwoSamplesAreBeyondTheBand) {
+  EXPECT_TRUE(beyond_band(0.0199, 0.01));
+  EXPECT_FALSE(beyond_band(0.02, 0.01));
+  EXPECT_TRUE(beyond_band(0.03, 0.02));
 }
 
 // The recurrence is exact for a load linear over each step: it matches a
@@ -114,10 +126,80 @@ TEST(ResponseSpectrum, FreeVibrationAfterTheRecordIsIncluded) {
     padded.resize(ag.size() + static_cast<std::size_t>(5 * period / dt), 0.0);
     const double w = 2 * kPi / period;
     const auto u = oscillator_displacement(padded, dt, period, default_damping);
-    double peak = 0.0;
-    for (double x : u) peak = std::max(peak, std::fabs(x));
+    const double peak = refined_peak(u);
     EXPECT_NEAR(psa(ag, dt, period, default_damping), w * w * peak, 1e-12 * w * w * peak) << period;
     EXPECT_GT(peak, 0.0);
+  }
+}
+
+// A unit cosine line at frequency f over a whole record: the oscillator in
+// resonance (T = 1/f) builds up to the steady state 1/(2 z) in PSA. A
+// straight line between the samples lost 5 % here (12.5 Hz at dt = 0.01 s).
+TEST(ResponseSpectrum, CosineLinesReachTheSteadyStateResonance) {
+  constexpr double kHalfPercent = 0.005;
+  const int nom = 2048;
+  const double dt = 0.01, dom = 2 * kPi / (2 * nom * dt);
+  for (double f0 : {12.5, 10.01, 2.49, 40.0}) {
+    const int k = static_cast<int>(std::lround(f0 * 2 * kPi / dom));
+    const double f = k * dom / (2 * kPi);
+    std::vector<std::complex<double>> g(nom, 0.0);
+    g[k - 1] = nom * dt;  // (G + conj G)/(N dt) = cos
+    const auto load = band_limited_load(g, dom, sign_convention::changed);
+    const double steady = 1.0 / (2 * default_damping);
+    EXPECT_NEAR(psa(load, 1.0 / f, default_damping), steady, kHalfPercent * steady) << f0 << " Hz";
+  }
+}
+
+// A Gaussian pulse, and a Gaussian-windowed 20 Hz wavelet, both band-limited
+// within dt = 0.01 s: PSA against an independent solution of the oscillator
+// equation by fine Runge-Kutta steps on the analytic motion (less its mean
+// over the record, which the spectrum does not hold).
+TEST(ResponseSpectrum, PulsesAgreeWithTheOscillatorEquationSolvedFinely) {
+  constexpr double kSmall = 2e-4;  // seen: below 2e-5
+  const int nom = 512;
+  const double dt = 0.01, dom = 2 * kPi / (2 * nom * dt), record = 2 * nom * dt, t0 = 4.0;
+  struct pulse {
+    double s, fw;
+  };
+  for (const pulse p : {pulse{0.05, 0.0}, pulse{0.04, 20.0}}) {
+    auto a = [&](double t) {
+      const double x = t - t0;
+      return std::exp(-x * x / (2 * p.s * p.s)) * std::cos(2 * kPi * p.fw * x);
+    };
+    const double mean =
+        p.s * std::sqrt(2 * kPi) * std::exp(-0.5 * std::pow(2 * kPi * p.fw * p.s, 2)) / record;
+    std::vector<std::complex<double>> g(nom);
+    for (int k = 1; k <= nom; ++k) {
+      const double w = k * dom, wf = 2 * kPi * p.fw;
+      const double amp = 0.5 * p.s * std::sqrt(2 * kPi) *
+                         (std::exp(-0.5 * p.s * p.s * (w - wf) * (w - wf)) +
+                          std::exp(-0.5 * p.s * p.s * (w + wf) * (w + wf)));
+      g[k - 1] = amp * std::exp(std::complex<double>(0.0, w * t0));
+    }
+    const auto load = band_limited_load(g, dom, sign_convention::unchanged);
+    for (double period : {0.01, 0.02, 0.03, 0.05, 0.1, 0.3, 1.0, 3.0}) {
+      const double w = 2 * kPi / period, z = default_damping;
+      const double h = std::min(period, 0.05) / 400;
+      double u = 0.0, v = 0.0, peak = 0.0;
+      auto accel = [&](double t, double uu, double vv) {
+        const double ag = t < record ? a(t) - mean : 0.0;
+        return -ag - 2 * z * w * vv - w * w * uu;
+      };
+      for (double t = 0.0; t < record + 2 * period; t += h) {
+        const double k1v = accel(t, u, v), k1u = v;
+        const double k2v = accel(t + h / 2, u + h / 2 * k1u, v + h / 2 * k1v),
+                     k2u = v + h / 2 * k1v;
+        const double k3v = accel(t + h / 2, u + h / 2 * k2u, v + h / 2 * k2v),
+                     k3u = v + h / 2 * k2v;
+        const double k4v = accel(t + h, u + h * k3u, v + h * k3v), k4u = v + h * k3v;
+        u += h / 6 * (k1u + 2 * k2u + 2 * k3u + k4u);
+        v += h / 6 * (k1v + 2 * k2v + 2 * k3v + k4v);
+        peak = std::max(peak, std::fabs(u));
+      }
+      const double expected = w * w * peak;
+      EXPECT_NEAR(psa(load, period, z), expected, kSmall * expected)
+          << "pulse " << p.fw << " Hz, T " << period;
+    }
   }
 }
 

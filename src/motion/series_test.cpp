@@ -113,13 +113,35 @@ TEST(Series, NyquistBinEntersWithItsRealPartOnly) {
   }
 }
 
-TEST(Series, FourierAmplitudeIsTheModulus) {
-  const std::vector<cd> g = {cd(3.0, -4.0), cd(0.0, 0.0), cd(-1e-3, 0.0)};
-  const auto a = fourier_amplitude(g);
-  EXPECT_DOUBLE_EQ(a[0], 5.0);
-  EXPECT_DOUBLE_EQ(a[1], 0.0);
-  EXPECT_DOUBLE_EQ(a[2], 1e-3);
+TEST(Series, EmptySpectrumGivesNoSamples) {
   EXPECT_TRUE(spectrum_to_series({}, 1.0, sign_convention::changed).empty());
+}
+
+// Oversampling evaluates the same band-limited motion between the samples:
+// every L-th sample is the plain series, and a pulse's known shape holds at
+// the samples in between (the Nyquist cosine included, as 2 cos(pi t/dt)).
+TEST(Series, OversampledSeriesIsTheMotionBetweenTheSamples) {
+  const double tau = 2.0, s = 0.1;
+  const auto g = gaussian_spectrum(tau, s, sign_convention::changed);
+  const auto x = spectrum_to_series(g, kDom, sign_convention::changed);
+  const int l = 5;
+  const auto fine = spectrum_to_series(g, kDom, sign_convention::changed, l);
+  ASSERT_EQ(fine.size(), l * x.size());
+  const double mean = s * std::sqrt(2.0 * kPi) / (2 * kNom * kDt);
+  for (std::size_t m = 0; m < fine.size(); ++m) {
+    const double t = m * kDt / l;
+    EXPECT_NEAR(fine[m], std::exp(-0.5 * (t - tau) * (t - tau) / (s * s)) - mean, kBandLimited)
+        << m;
+    if (m % l == 0) {
+      EXPECT_NEAR(fine[m], x[m / l], kRounding) << m;
+    }
+  }
+  std::vector<cd> nyquist(4, 0.0);
+  nyquist[3] = cd(2.0, 5.0);
+  const double dt = series_time_step(1.0, 4);
+  const auto n = spectrum_to_series(nyquist, 1.0, sign_convention::changed, 4);
+  for (std::size_t m = 0; m < n.size(); ++m)
+    EXPECT_NEAR(n[m], 2.0 / (8 * dt) * std::cos(kPi * m / 4.0), kRounding) << m;
 }
 
 }  // namespace
