@@ -5,6 +5,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -50,10 +51,13 @@ struct rejected : std::runtime_error {
 // the causal integration.
 constexpr double drift_fraction = 0.1;
 
+// One number in a printf format, as long as it needs to be.
 std::string format(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
+  const int n = std::snprintf(nullptr, 0, f, v);
+  std::string s(static_cast<std::size_t>(std::max(n, 0)) + 1, '\0');
+  std::snprintf(s.data(), s.size(), f, v);
+  s.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return s;
 }
 
 std::string sign_name(sign_convention sc) {
@@ -206,10 +210,9 @@ int run(const options& o) {
   std::vector<point_motion> motions(selected.size());
   std::exception_ptr failure;
   {
-    const stop_signals_blocked main_thread;
 #pragma omp parallel
     {
-      const stop_signals_blocked worker;
+      if (omp_get_thread_num() != 0) keep_stop_signals_from_this_thread();
 #pragma omp for schedule(dynamic)
       for (std::size_t i = 0; i < selected.size(); ++i) {
         try {
@@ -253,8 +256,11 @@ int run(const options& o) {
       if (pgd > 0.0 && before > drift_fraction * pgd) {
         warn.add(at + "the " + std::string(1, "xyz"[c]) + " displacement reaches " +
                  format("%.0f", 100.0 * before / pgd) + " % of PGD before the first P wave (" +
-                 format("%.2f", tp) +
-                 " s): it drifts; consider --lowcut (e.g. 0.1) or --integrate causal");
+                 format("%.2f", tp) + " s): it drifts; consider " +
+                 (o.filter.lowcut > 0.0
+                      ? "a --lowcut above " + format("%g", o.filter.lowcut) + " Hz"
+                      : std::string("--lowcut (e.g. 0.1)")) +
+                 " or --integrate causal");
         break;
       }
     }

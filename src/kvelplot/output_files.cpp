@@ -31,7 +31,27 @@ std::vector<std::string>& pending_temporaries() {
 
 constexpr std::array<int, 4> stop_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-using signals_blocked = stop_signals_blocked;
+sigset_t stop_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : stop_signals) sigaddset(&set, s);
+  return set;
+}
+
+// The stop signals blocked in this thread while the object lives.
+class signals_blocked {
+ public:
+  signals_blocked() {
+    const sigset_t set = stop_set();
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  signals_blocked(const signals_blocked&) = delete;
+  signals_blocked& operator=(const signals_blocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // The permissions of a new file: mkstemp makes it private, an output file
 // is made as any other (0644 less the umask).
@@ -109,6 +129,7 @@ bool own_output_name(const std::string& filename) {
 }
 
 void remove_temporaries_on_signals() {
+  pending_temporaries();  // made now, not first in a handler
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
@@ -118,14 +139,10 @@ void remove_temporaries_on_signals() {
   sigaction(SIGABRT, &sa, nullptr);
 }
 
-stop_signals_blocked::stop_signals_blocked() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : stop_signals) sigaddset(&set, s);
-  pthread_sigmask(SIG_BLOCK, &set, &old_);
+void keep_stop_signals_from_this_thread() {
+  const sigset_t set = stop_set();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
-
-stop_signals_blocked::~stop_signals_blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
 output_set::output_set(fs::path dir) : dir_(std::move(dir)) {}
 

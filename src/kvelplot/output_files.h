@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -78,17 +76,9 @@ bool own_output_name(const std::string& filename);
 // memory), which does the same with status 2.
 void remove_temporaries_on_signals();
 
-// Blocks those signals in the calling thread for as long as the object
-// lives (threads that compute take none of them: the main thread does).
-class stop_signals_blocked {
- public:
-  stop_signals_blocked();
-  ~stop_signals_blocked();
-  stop_signals_blocked(const stop_signals_blocked&) = delete;
-  stop_signals_blocked& operator=(const stop_signals_blocked&) = delete;
-
- private:
-  sigset_t old_;  // the thread's earlier mask
-};
+// Blocks those signals in the calling thread for good: threads that compute
+// leave them to the main thread, whose handler then never meets a list of
+// temporaries half-changed.
+void keep_stop_signals_from_this_thread();
 
 }  // namespace varod::kvelplot

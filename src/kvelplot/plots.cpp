@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "kvelplot/output_files.h"
 
@@ -506,10 +507,9 @@ void plot_psa(std::FILE* out, const std::vector<plot_point>& points, const plot_
               const std::vector<double>& periods, double dt, double damping,
               const std::vector<std::array<std::vector<double>, 5>>& psa, double metres_per_unit) {
   picture pic(out, 1750, 1150);
-  char title[96];
-  std::snprintf(title, sizeof title, "Pseudo-spectral acceleration, %g %% damping",
-                100.0 * damping);
-  page_title(title, notes);
+  std::ostringstream title;
+  title << "Pseudo-spectral acceleration, " << 100.0 * damping << " % damping";
+  page_title(title.str(), notes);
 
   // The periods in the band: at least two samples.
   std::size_t first = 0;

@@ -257,6 +257,40 @@ TEST(KvelplotScenarios, AFullDiskLeavesTheEarlierFiles) {
   }
 }
 
+// A termination at any moment, also while pictures are drawn, leaves the
+// files of the earlier run as they were and no temporary.
+TEST(KvelplotScenarios, InterruptsLeaveTheEarlierFilesAndNoTemporary) {
+  const scratch_dir dir;
+  copy_ref01(dir.path());
+  ASSERT_EQ(kvelplot("", dir.path()).status, 0);
+  const auto before = contents(dir.path() / "kvelplot");
+  int interrupted = 0;
+  const char* signals[] = {"TERM", "HUP"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string delay = std::to_string(0.03 + 0.07 * i);
+    const std::string cmd =
+        "cd " + quoted(dir.path().string()) + " && { " + quoted(KVELPLOT_BINARY) +
+        " --lowcut 0.3 >.kvelplot-out 2>.kvelplot-err & pid=$!; sleep " + delay + "; kill -" +
+        signals[i % 2] + " $pid; wait $pid; echo $? >.status; }";
+    ASSERT_EQ(std::system(("bash -c " + quoted(cmd)).c_str()), 0);
+    outcome o;
+    o.err = read_file(dir.path() / ".kvelplot-err");
+    const std::string status = read_file(dir.path() / ".status");
+    for (const char* scratch : {".status", ".kvelplot-out", ".kvelplot-err"})
+      fs::remove(dir.path() / scratch);
+    ASSERT_TRUE(status == "0\n" || status == "1\n") << delay << ": " << status << o.err;
+    for (const auto& name : listing(dir.path() / "kvelplot")) EXPECT_NE(name[0], '.') << name;
+    if (status == "1\n") {
+      ++interrupted;
+      EXPECT_NE(o.err.find("kvelplot: interrupted; no file of this run was written"),
+                std::string::npos)
+          << o.err;
+      EXPECT_EQ(contents(dir.path() / "kvelplot"), before) << delay;
+    }
+  }
+  EXPECT_GE(interrupted, 3);
+}
+
 // A point 1e-60 m from a sub-fault centre gives spectra of 1e223: their
 // squares and integrals cannot be computed. Refused, nothing written.
 TEST(KvelplotScenarios, ValuesTooLargeAreRefused) {
