@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Build varod2009 and run it on the example control file in a scratch folder.
+# Install what is missing, build varod2009 and run it on the example control
+# file in a scratch folder.
 #   scripts/run-example.sh [CONTROL_FILE]   (default examples/tavra2x-in.csv)
 # The results land in example-run/ of the repository.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_missing "${packages_build[@]}"
 top=$(pwd)
 control=$(realpath "${1:-examples/tavra2x-in.csv}")
 
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVAROD_TESTS=OFF >/dev/null
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVAROD_TESTS=OFF -DVAROD_KVELPLOT=OFF >/dev/null
 cmake --build build-run -j"$(nproc)" --target varod2009
 
 mkdir -p example-run

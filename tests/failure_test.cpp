@@ -6,12 +6,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,10 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kOutputs[] = {"grfault.axyz",          "F-func.csv",
-                                "Source(No.1)-phase.csv", "boore-env.csv",
-                                "Moment-Rate-Acc-1.csv",  "Moment-Rate-Acc-2.csv",
-                                "Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"};
+const char* const kOutputs[] = {"grfault.axyz",
+                                "F-func.csv",
+                                "Source(No.1)-phase.csv",
+                                "boore-env.csv",
+                                "Moment-Rate-Acc-1.csv",
+                                "Moment-Rate-Acc-2.csv",
+                                "Moment-Rate-AccAmp-1.csv",
+                                "Moment-Rate-AccAmp-2.csv"};
 
 std::string small_control() {
   return read_file(source_dir() / "tests/reference/ref01_small/control.csv");
@@ -42,7 +45,8 @@ std::vector<std::string> temporaries(const fs::path& dir) {
   std::vector<std::string> t;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name[0] == '.' && name != ".keyboard" && name != ".stdout" && name != ".stderr") {
+    if (name[0] == '.' && name != ".keyboard" && name != ".stdout" && name != ".stderr" &&
+        name != ".varod2009.lock") {
       t.push_back(name);
     }
   }
@@ -61,19 +65,19 @@ struct removed_at_end {
 
 // A folder holding the files of an earlier run, each with a recognisable text.
 fs::path folder_with_earlier_run() {
-  const fs::path dir = fresh_directory();
+  fs::path dir = fresh_directory();
   for (const char* name : kOutputs) put_file(dir, name, std::string("earlier ") + name + "\n");
   put_file(dir, "control.csv", small_control());
   return dir;
 }
 
 struct launch {
-  long file_size_limit = -1;       // bytes, RLIMIT_FSIZE
-  bool ignore_interrupts = false;  // started with SIGINT ignored
-  bool as_nobody = false;          // when run as root: as the unprivileged user
-  bool close_keyboard = false;     // standard input closed
-  bool broken_console = false;     // standard output a pipe nobody reads
-  std::string console = ".stdout"; // where standard output goes
+  long file_size_limit = -1;        // bytes, RLIMIT_FSIZE
+  bool ignore_interrupts = false;   // started with SIGINT ignored
+  bool as_nobody = false;           // when run as root: as the unprivileged user
+  bool close_keyboard = false;      // standard input closed
+  bool broken_console = false;      // standard output a pipe nobody reads
+  std::string console = ".stdout";  // where standard output goes
 };
 
 // Exit status of the child when the program could not be started.
@@ -103,7 +107,8 @@ pid_t start(const fs::path& dir, const std::string& keyboard, const launch& how 
   const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(122);
   if (how.file_size_limit >= 0) {
-    const rlimit r{static_cast<rlim_t>(how.file_size_limit), static_cast<rlim_t>(how.file_size_limit)};
+    const rlimit r{static_cast<rlim_t>(how.file_size_limit),
+                   static_cast<rlim_t>(how.file_size_limit)};
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(123);
   }
   if (how.ignore_interrupts) ::signal(SIGINT, SIG_IGN);
@@ -136,36 +141,36 @@ std::string first_line(const std::string& s) { return s.substr(0, s.find('\n'));
 // ---------------------------------------------------------------------------
 // Nothing half-written
 
-// Sizes of the files of the small run: the moment-rate files are 42076
-// bytes, grfault.axyz 56879 (tests/reference/ref01_small).
-TEST(FileSizeLimit, FailingWhileWritingTheResultKeepsTheEarlierResult) {
-  const fs::path dir = folder_with_earlier_run();
-  const removed_at_end cleanup{dir};
-  const auto r = run(dir, "control.csv\n", {.file_size_limit = 50000});
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(first_line(r.err), "write: File too large");
-  EXPECT_NE(r.err.find("apparent state: unit 8 named grfault.axyz\n"), std::string::npos) << r.err;
-  EXPECT_EQ(r.file("grfault.axyz"), "earlier grfault.axyz\n");
-  EXPECT_TRUE(temporaries(dir).empty());
-  // The diagnostic files were complete before the result was begun; the log
-  // stays as far as it was written, for the user to read.
-  EXPECT_EQ(r.file("Moment-Rate-Acc-1.csv").size(), 42076u);
-  EXPECT_NE(r.file("fort.10").find("Radiation Coefficients"), std::string::npos);
-  EXPECT_EQ(r.out.find("kvelplot"), std::string::npos);
+// Every file of the earlier run is as it was.
+void expect_earlier_files(const fs::path& dir) {
+  for (const char* name : kOutputs) {
+    EXPECT_EQ(read_file(dir / name), std::string("earlier ") + name + "\n") << name;
+  }
 }
 
-TEST(FileSizeLimit, FailingWhileWritingADiagnosticFileKeepsEveryEarlierFile) {
-  const fs::path dir = folder_with_earlier_run();
-  const removed_at_end cleanup{dir};
-  const auto r = run(dir, "control.csv\n", {.file_size_limit = 30000});
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(first_line(r.err), "write: File too large");
-  EXPECT_NE(r.err.find("named Moment-Rate-Acc-1.csv\n"), std::string::npos) << r.err;
-  for (const char* name : {"grfault.axyz", "Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv",
-                           "Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"}) {
-    EXPECT_EQ(r.file(name), std::string("earlier ") + name + "\n") << name;
+// A file-size limit that one file of the small run meets (tests/reference/
+// ref01_small: the phase file is 13277 bytes, boore-env.csv 20461, a
+// moment-rate file 42076, grfault.axyz 56879; the files are written in that
+// order). The run fails there, and every file of the earlier run stays.
+TEST(FileSizeLimit, AWriteThatFailsLeavesEveryEarlierFile) {
+  const struct {
+    long limit;
+    const char* file;
+  } cases[] = {{15000, "boore-env.csv"}, {30000, "Moment-Rate-Acc-1.csv"}, {50000, "grfault.axyz"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path dir = folder_with_earlier_run();
+    const removed_at_end cleanup{dir};
+    const auto r = run(dir, "control.csv\n", {.file_size_limit = c.limit});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(first_line(r.err), "write: File too large");
+    EXPECT_NE(r.err.find(std::string("named ") + c.file + "\n"), std::string::npos) << r.err;
+    expect_earlier_files(dir);
+    EXPECT_TRUE(temporaries(dir).empty());
+    // The log stays as far as it was written, for the user to read.
+    EXPECT_NE(r.file("fort.10").find("From subroutine Boore:"), std::string::npos);
+    EXPECT_EQ(r.out.find("kvelplot"), std::string::npos);
   }
-  EXPECT_TRUE(temporaries(dir).empty());
 }
 
 TEST(FileSizeLimit, ALogThatCannotGrowIsAFatalWriteFailure) {
@@ -176,37 +181,59 @@ TEST(FileSizeLimit, ALogThatCannotGrowIsAFatalWriteFailure) {
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(first_line(r.err), "write: File too large");
   EXPECT_NE(r.err.find("apparent state: unit 10 named fort.10\n"), std::string::npos) << r.err;
-  EXPECT_EQ(r.file("grfault.axyz"), "earlier grfault.axyz\n");
+  expect_earlier_files(dir);
   EXPECT_TRUE(temporaries(dir).empty());
 }
 
 // A folder the user cannot write into (as root, the run is made as nobody,
-// since root writes anywhere). The parameter log was left writable by an
-// earlier run: the first output file fails at its open.
-TEST(ReadOnlyFolder, TheFirstOutputFileFailsAndTheEarlierResultStays) {
-  const fs::path dir = folder_with_earlier_run();
-  const removed_at_end cleanup{dir};
-  // The files the run opens in place exist already and are writable by all.
-  for (const char* name : {"fort.10", ".keyboard", ".stdout", ".stderr"}) {
-    put_file(dir, name, "");
-    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write |
-                                    fs::perms::group_read | fs::perms::group_write |
-                                    fs::perms::others_read | fs::perms::others_write);
+// since root writes anywhere). The run stops before any work: it cannot even
+// make its lock file. When the lock file and the log were left writable by an
+// earlier run, the first output file fails at its open.
+TEST(ReadOnlyFolder, TheRunFailsAndTheEarlierFilesStay) {
+  for (const bool lock_left : {false, true}) {
+    SCOPED_TRACE(lock_left ? "lock file left writable" : "nothing writable");
+    const fs::path dir = folder_with_earlier_run();
+    const removed_at_end cleanup{dir};
+    // The files the run opens in place exist already and are writable by
+    // all; when the lock file was left, so were the earlier results, which
+    // the run would be allowed to replace.
+    std::vector<std::string> writable = {"fort.10", ".keyboard", ".stdout", ".stderr"};
+    if (lock_left) {
+      writable.push_back(".varod2009.lock");
+      for (const char* name : kOutputs) writable.push_back(name);
+    }
+    for (const std::string& name : writable) {
+      if (!fs::exists(dir / name)) put_file(dir, name, "");
+      fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
+    }
+    const auto read_and_enter = fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, read_and_enter);
+    const auto r = run(dir, "control.csv\n", {.as_nobody = true});
+    fs::permissions(dir, fs::perms::owner_all);
+    if (r.status == cannot_start) {
+      GTEST_SKIP() << "the build folder is closed to unprivileged users";
+    }
+    EXPECT_EQ(r.status, 2) << r.err;
+    if (lock_left) {
+      EXPECT_EQ(first_line(r.err), "open: Permission denied");
+      EXPECT_NE(r.err.find("apparent state: unit 21 named Source(No.1)-phase.csv\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.file("fort.10").find("From subroutine Boore:"), std::string::npos);
+    } else {
+      EXPECT_EQ(first_line(r.err),
+                "varod2009: cannot make the lock file .varod2009.lock: Permission denied "
+                "(output folder " +
+                    dir.string() + ")");
+      EXPECT_EQ(r.out, "");
+    }
+    expect_earlier_files(dir);
+    EXPECT_TRUE(temporaries(dir).empty());
   }
-  const auto read_and_enter = fs::perms::owner_read | fs::perms::owner_exec |
-                              fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(dir, read_and_enter);
-  const auto r = run(dir, "control.csv\n", {.as_nobody = true});
-  fs::permissions(dir, fs::perms::owner_all);
-  if (r.status == cannot_start) GTEST_SKIP() << "the build folder is closed to unprivileged users";
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(first_line(r.err), "open: Permission denied");
-  EXPECT_NE(r.err.find("apparent state: unit 21 named Source(No.1)-phase.csv\n"),
-            std::string::npos) << r.err;
-  EXPECT_EQ(r.file("grfault.axyz"), "earlier grfault.axyz\n");
-  EXPECT_NE(r.file("fort.10").find("From subroutine Boore:"), std::string::npos);
-  EXPECT_TRUE(temporaries(dir).empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -235,8 +262,8 @@ std::string largest_control() {
   add("51");
   add(l[40]);
   for (int n = 1; n <= 51; ++n) {
-    add(std::to_string(n) + "," + std::to_string(1000 * n) + ".0," + std::to_string(-3000 + 50 * n) +
-        ".0,0.0");
+    add(std::to_string(n) + "," + std::to_string(1000 * n) + ".0," +
+        std::to_string(-3000 + 50 * n) + ".0,0.0");
   }
   return c;
 }
@@ -262,7 +289,6 @@ struct interrupt_case {
   int signal;
   const char* when;     // console text after which the signal is sent
   const char* message;  // on the error stream
-  bool in_source;       // the phase file was still being written
 };
 
 void PrintTo(const interrupt_case& c, std::ostream* os) { *os << c.name; }
@@ -281,15 +307,7 @@ TEST_P(Interrupt, EndsWithItsMessageAndStatus1AndKeepsTheEarlierFiles) {
   ASSERT_TRUE(seen) << "the run ended before: " << c.when;
   EXPECT_EQ(status, 1);
   EXPECT_EQ(read_file(dir / ".stderr"), c.message);
-  EXPECT_EQ(read_file(dir / "grfault.axyz"), "earlier grfault.axyz\n");
-  // The phase file is this run's complete file, or the earlier one when the
-  // interrupt came while it was written.
-  const std::string phase = read_file(dir / "Source(No.1)-phase.csv");
-  if (c.in_source) {
-    EXPECT_EQ(phase, "earlier Source(No.1)-phase.csv\n");
-  } else {
-    EXPECT_EQ(phase.substr(0, 11), " freq.(Hz),");
-  }
+  expect_earlier_files(dir);
   EXPECT_TRUE(temporaries(dir).empty());
   EXPECT_NE(read_file(dir / "fort.10").find("FROM Indat:"), std::string::npos);
 }
@@ -297,12 +315,119 @@ TEST_P(Interrupt, EndsWithItsMessageAndStatus1AndKeepsTheEarlierFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, Interrupt,
     ::testing::Values(
-        interrupt_case{"KeyboardDuringSynthesis", SIGINT, "   Freq (%) =", "Interrupt\n", false},
-        interrupt_case{"TerminationDuringSynthesis", SIGTERM, "   Freq (%) =", "Killed\n", false},
-        // The phase file is open while the sub-faults are made.
-        interrupt_case{"KeyboardDuringSource", SIGINT, " Fault No. = 2\n", "Interrupt\n", true},
-        interrupt_case{"HangUpDuringSynthesis", SIGHUP, "   Freq (%) =", "Hangup\n", false}),
+        interrupt_case{"KeyboardDuringSynthesis", SIGINT, "   Freq (%) =", "Interrupt\n"},
+        interrupt_case{"TerminationDuringSynthesis", SIGTERM, "   Freq (%) =", "Killed\n"},
+        interrupt_case{"KeyboardDuringSource", SIGINT, " Fault No. = 2\n", "Interrupt\n"},
+        interrupt_case{"HangUpDuringSynthesis", SIGHUP, "   Freq (%) =", "Hangup\n"},
+        interrupt_case{"QuitDuringSource", SIGQUIT, " Fault No. = 9\n", "Quit\n"},
+        interrupt_case{"UserSignalDuringSynthesis", SIGUSR1,
+                       "   Freq (%) =", "User defined signal 1\n"}),
     [](const ::testing::TestParamInfo<interrupt_case>& i) { return std::string(i.param.name); });
+
+// An interrupt at any point of a run of the largest model, up to the end of
+// the synthesis: the run stops, and every file of the earlier run stays as it
+// was (the files of a run take their names together, at its end).
+class InterruptAnywhere : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InterruptAnywhere, LeavesEveryEarlierFileAndNoTemporary) {
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  put_file(dir, "control.csv", read_file(source_dir() / "bench/largest.csv"));
+  put_file(dir, "fort.10", "earlier fort.10\n");
+  const pid_t pid = start(dir, "control.csv\n");
+  const bool seen = console_shows(dir, pid, GetParam());
+  if (seen) ::kill(pid, SIGINT);
+  const int status = wait_for(pid);
+  ASSERT_TRUE(seen) << "the run ended before: " << GetParam();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_file(dir / ".stderr"), "Interrupt\n");
+  expect_earlier_files(dir);
+  EXPECT_TRUE(temporaries(dir).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptAnywhere,
+                         ::testing::Values("Enter File name", " Fault No. = 1\n",
+                                           " Fault No. = 50\n", " Fault No. = 150\n",
+                                           " Fault No. = 203\n", "Freq (%) =", "( 10.0 %)",
+                                           "( 40.0 %)", "( 70.0 %)", "( 95.0 %)"));
+
+// Killed outright (SIGKILL, which no program can handle) at points of a run:
+// the files under construction have no name, so nothing is left; where the
+// file system cannot make nameless files, the next run in the folder removes
+// what was left. A hidden file that is not of that pattern stays.
+TEST(KilledOutright, NoTemporaryOutlivesTheNextRun) {
+  for (const char* when : {" Fault No. = 100\n", "( 50.0 %)"}) {
+    SCOPED_TRACE(when);
+    const fs::path dir = folder_with_earlier_run();
+    const removed_at_end cleanup{dir};
+    put_file(dir, "control.csv", read_file(source_dir() / "bench/largest.csv"));
+    const pid_t pid = start(dir, "control.csv\n");
+    const bool seen = console_shows(dir, pid, when);
+    if (seen) ::kill(pid, SIGKILL);
+    EXPECT_EQ(wait_for(pid), 128 + SIGKILL);
+    ASSERT_TRUE(seen);
+    expect_earlier_files(dir);
+    // What a run killed where nameless files cannot be made leaves behind.
+    put_file(dir, ".grfault.axyz.Ab12Cd", "stale");
+    put_file(dir, ".F-func.csv.x9Y8z7", "stale");
+    put_file(dir, ".grfault.axyz.mine", "not of the pattern");
+    put_file(dir, "control.csv", small_control());
+    const auto r = run(dir, "control.csv\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>{".grfault.axyz.mine"});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// One run per folder, nothing followed, nothing replaced that should not be
+
+TEST(TwoRuns, TheSecondInAFolderStopsAtOnceAndTouchesNothing) {
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  put_file(dir, "control.csv", read_file(source_dir() / "bench/largest.csv"));
+  const pid_t first = start(dir, "control.csv\n");
+  const bool seen = console_shows(dir, first, " Fault No. = 1\n");
+  // The second run, started elsewhere, writes into the same folder.
+  const fs::path elsewhere = fresh_directory();
+  put_file(elsewhere, "control.csv", small_control());
+  const auto second =
+      run_in(elsewhere, "", varod_binary(), "", {"--output-dir", dir.string(), "control.csv"});
+  ::kill(first, SIGINT);
+  EXPECT_EQ(wait_for(first), 1);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(second.status, 1) << second.err;
+  EXPECT_EQ(first_line(second.err),
+            "varod2009: another run of varod2009 is in progress in this folder (it holds "
+            ".varod2009.lock): " +
+                dir.string());
+  EXPECT_EQ(second.out, "");
+  expect_earlier_files(dir);
+  EXPECT_TRUE(temporaries(dir).empty());
+}
+
+TEST(Protected, AReadOnlyResultOrALinkedLogIsRefusedBeforeAnyWork) {
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  fs::permissions(dir / "grfault.axyz", fs::perms::owner_read);
+  const auto r = run(dir, "control.csv\n");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err,
+            "open: Permission denied\n"
+            "apparent state: unit 8 named grfault.axyz\n"
+            "lately writing sequential formatted external IO\n");
+  EXPECT_EQ(r.out.find("Enter File name"), std::string::npos) << "stopped before the prompt";
+  expect_earlier_files(dir);
+
+  fs::permissions(dir / "grfault.axyz", fs::perms::owner_read | fs::perms::owner_write);
+  put_file(dir, "precious.txt", "precious\n");
+  fs::create_symlink("precious.txt", dir / "fort.10");
+  const auto linked = run(dir, "control.csv\n");
+  EXPECT_EQ(linked.status, 2) << linked.err;
+  EXPECT_EQ(first_line(linked.err), "open: a symbolic link, not followed");
+  EXPECT_NE(linked.err.find("apparent state: unit 10 named fort.10\n"), std::string::npos);
+  EXPECT_EQ(read_file(dir / "precious.txt"), "precious\n");
+  expect_earlier_files(dir);
+}
 
 // Started in the background with interrupts ignored: they stay ignored, and
 // a termination request still ends the run.
@@ -347,11 +472,11 @@ std::string binary_garbage() {
 
 struct strange_case {
   const char* name;
-  std::string typed;                         // the answer at the prompt
-  std::string (*file)();                     // saved under the typed name, if not null
+  std::string typed;      // the answer at the prompt
+  std::string (*file)();  // saved under the typed name, if not null
   int status;
-  const char* report;                        // first line of the error stream
-  std::string detail = "";                   // also on the error stream
+  const char* report;  // first line of the error stream
+  std::string detail{};  // also on the error stream
   launch how = {};
 };
 
@@ -385,8 +510,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         strange_case{"Folder", "folder\n", nullptr, 2, "open: Is a directory",
                      "apparent state: unit 7 named folder\n"},
+        // The skips of the heading records meet the end; the first read fails.
         strange_case{"EmptyFile", "empty.csv\n", [] { return std::string(); }, 2,
-                     "list in: end of file", "apparent state: unit 7 named empty.csv\n"},
+                     "read start: end of file", "apparent state: unit 7 named empty.csv\n"},
+        strange_case{"EndsAfterTheSubFaultRows", "cut.csv\n",
+                     [] {
+                       const std::string c = small_control();
+                       return c.substr(0, c.find("Stochastic source"));
+                     },
+                     2, "read start: end of file",
+                     "last record 22: 4,0.2,50.0,40.0,1.0,10.0,2.0\n"},
         strange_case{"EndsBeforeTheLastPoint", "short.csv\n",
                      [] {
                        const std::string c = small_control();
@@ -406,27 +539,39 @@ INSTANTIATE_TEST_SUITE_P(
         strange_case{"NameAllBlanks", "    \n", nullptr, 2, "open: null file name"},
         strange_case{"NameTooLong", std::string(5000, 'x') + "\n", nullptr, 2,
                      "open: File name too long", "named " + std::string(200, 'x') + "...\n"},
-        strange_case{"KeyboardClosed", "", nullptr, 2, "fmt: end of file",
-                     "apparent state: unit 5 (unnamed)\n", {.close_keyboard = true}},
-        strange_case{"ConsoleFull", "control.csv\n", small_control, 2,
-                     "write: No space left on device", "apparent state: unit 6 (unnamed)\n",
+        strange_case{"KeyboardClosed",
+                     "",
+                     nullptr,
+                     2,
+                     "fmt: end of file",
+                     "apparent state: unit 5 (unnamed)\n",
+                     {.close_keyboard = true}},
+        strange_case{"ConsoleFull",
+                     "control.csv\n",
+                     small_control,
+                     2,
+                     "write: No space left on device",
+                     "apparent state: unit 6 (unnamed)\n",
                      {.console = "/dev/full"}},
-        strange_case{"ConsolePipeClosed", "control.csv\n", small_control, 2, "write: Broken pipe",
-                     "apparent state: unit 6 (unnamed)\n", {.broken_console = true}},
+        strange_case{"ConsolePipeClosed",
+                     "control.csv\n",
+                     small_control,
+                     2,
+                     "write: Broken pipe",
+                     "apparent state: unit 6 (unnamed)\n",
+                     {.broken_console = true}},
         // Runs that end normally.
         strange_case{"MegabyteHeading", "long.csv\n",
                      [] { return with_record(small_control(), 1, std::string(5 << 20, 'h')); }, 0,
                      ""},
-        strange_case{"MegabyteOfExtraColumns", "long.csv\n",
-                     [] {
-                       return with_record(small_control(), 3, "0.02,512," + std::string(3 << 20, 'x'));
-                     },
-                     0, ""},
-        strange_case{"MegabyteOfBlanksBeforeTheValues", "long.csv\n",
-                     [] {
-                       return with_record(small_control(), 3, std::string(3 << 20, ' ') + "0.02,512");
-                     },
-                     0, ""},
+        strange_case{
+            "MegabyteOfExtraColumns", "long.csv\n",
+            [] { return with_record(small_control(), 3, "0.02,512," + std::string(3 << 20, 'x')); },
+            0, ""},
+        strange_case{
+            "MegabyteOfBlanksBeforeTheValues", "long.csv\n",
+            [] { return with_record(small_control(), 3, std::string(3 << 20, ' ') + "0.02,512"); },
+            0, ""},
         strange_case{"NameWithBlanksAndNonAscii", "my contr\xc3\xb6l \xc3\xa4.csv\n", small_control,
                      0, ""}),
     [](const ::testing::TestParamInfo<strange_case>& i) { return std::string(i.param.name); });

@@ -184,6 +184,24 @@ TEST(SynthesisThreads, EveryFileIsTheSameBytesForAnyNumberOfThreads) {
   }
 }
 
+// The batch of the synthesis has one body per instruction set; forced to
+// each (VAROD_SIMD), a run writes the same bytes. Where the processor lacks
+// a set, the variable falls back to the best it has, and the test compares
+// that with itself.
+TEST(SynthesisInstructionSets, EveryFileIsTheSameBytesOnEverySet) {
+  const std::string text = control({0, 1, true}, 5, 3, 1024);
+  const auto plain = run_binary(varod_binary(), text, "VAROD_SIMD=sse2");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* set : {"avx2", "avx512"}) {
+    const auto wide = run_binary(varod_binary(), text, std::string("VAROD_SIMD=") + set);
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    EXPECT_EQ(wide.out, plain.out) << set << ": console";
+    for (const char* name : run_files) {
+      EXPECT_TRUE(wide.file(name) == plain.file(name)) << set << ": " << name;
+    }
+  }
+}
+
 TEST(SynthesisThreads, AStopInTheSourceStageEndsEveryThread) {
   // Sub-fault 9 of 15 has a corner frequency so high that its window holds
   // no sample: the run stops there, with the lines of sub-faults 1 to 9 only.

@@ -20,7 +20,6 @@ namespace varod {
 green_response response(const strc_record& strc, double strike, double dip, double rake,
                         const point3& src, const point3& obs, int igreen, double ftr1, double ftr2,
                         double om) {
-  const cplx cpx(0, 1);
   // The medium at om (Q, complex velocities, rigidity, wave numbers) and
   // the radiation band of its frequency.
   const medium_terms mt = medium_at(strc, om, ftr1, ftr2);

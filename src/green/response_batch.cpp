@@ -1,6 +1,8 @@
 #include "green/response_batch.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "complex_div/complex_div.h"
 #include "green/fast_math.h"
@@ -317,15 +319,9 @@ VAROD_INLINE void batch_in_band(const medium_terms& m, const geometry_columns& g
   }
 }
 
-}  // namespace
-
-// One body per instruction set: the same IEEE operations in every clone, so
-// the results do not depend on the machine (no fused multiply-add).
-// clang-format off
-[[gnu::target_clones("default", "avx2", "avx512f")]]
-void response_batch(const medium_terms& m, int igreen, const geometry_columns& g,
-                    const_component_columns weight, component_columns out, int n) {
-  // clang-format on
+VAROD_INLINE void batch_of_choice(const medium_terms& m, int igreen, const geometry_columns& g,
+                                  const const_component_columns& weight,
+                                  const component_columns& out, int n) {
   switch (igreen) {
     case 0:
       return batch_in_band<0>(m, g, weight, out, n);
@@ -339,6 +335,97 @@ void response_batch(const medium_terms& m, int igreen, const geometry_columns& g
       for (int c = 0; c < 3; ++c)
         for (int k = 0; k < n; ++k) out.re[c][k] = out.im[c][k] = 0;
   }
+}
+
+// One body per instruction set: the same IEEE operations in each, so the
+// results do not depend on the machine (no fused multiply-add).
+void batch_sse2(const medium_terms& m, int igreen, const geometry_columns& g,
+                const_component_columns weight, component_columns out, int n) {
+  batch_of_choice(m, igreen, g, weight, out, n);
+}
+[[gnu::target("avx2")]] void batch_avx2(const medium_terms& m, int igreen,
+                                        const geometry_columns& g, const_component_columns weight,
+                                        component_columns out, int n) {
+  batch_of_choice(m, igreen, g, weight, out, n);
+}
+[[gnu::target("avx512f")]] void batch_avx512(const medium_terms& m, int igreen,
+                                             const geometry_columns& g,
+                                             const_component_columns weight, component_columns out,
+                                             int n) {
+  batch_of_choice(m, igreen, g, weight, out, n);
+}
+
+using batch_fn = void (*)(const medium_terms&, int, const geometry_columns&,
+                          const_component_columns, component_columns, int);
+
+batch_fn batch_for(simd_level level) {
+  switch (level) {
+    case simd_level::avx512:
+      return batch_avx512;
+    case simd_level::avx2:
+      return batch_avx2;
+    case simd_level::sse2:
+      break;
+  }
+  return batch_sse2;
+}
+
+// The level of the batch: the best the processor has, or VAROD_SIMD (sse2,
+// avx2, avx512) when set to a level it has, for checking one against another.
+simd_level chosen_level() {
+  const char* forced = std::getenv("VAROD_SIMD");
+  if (forced != nullptr) {
+    for (simd_level l : {simd_level::sse2, simd_level::avx2, simd_level::avx512}) {
+      if (std::strcmp(forced, simd_level_name(l)) == 0 && simd_available(l)) return l;
+    }
+  }
+  if (simd_available(simd_level::avx512)) return simd_level::avx512;
+  if (simd_available(simd_level::avx2)) return simd_level::avx2;
+  return simd_level::sse2;
+}
+
+}  // namespace
+
+const char* simd_level_name(simd_level level) {
+  switch (level) {
+    case simd_level::avx512:
+      return "avx512";
+    case simd_level::avx2:
+      return "avx2";
+    case simd_level::sse2:
+      break;
+  }
+  return "sse2";
+}
+
+bool simd_available(simd_level level) {
+  __builtin_cpu_init();
+  switch (level) {
+    case simd_level::avx512:
+      return __builtin_cpu_supports("avx512f");
+    case simd_level::avx2:
+      return __builtin_cpu_supports("avx2");
+    case simd_level::sse2:
+      break;
+  }
+  return true;  // every x86-64 processor
+}
+
+simd_level batch_level() {
+  static const simd_level level = chosen_level();
+  return level;
+}
+
+void response_batch(const medium_terms& m, int igreen, const geometry_columns& g,
+                    const_component_columns weight, component_columns out, int n) {
+  static const batch_fn batch = batch_for(batch_level());
+  batch(m, igreen, g, weight, out, n);
+}
+
+void response_batch_at(simd_level level, const medium_terms& m, int igreen,
+                       const geometry_columns& g, const_component_columns weight,
+                       component_columns out, int n) {
+  batch_for(level)(m, igreen, g, weight, out, n);
 }
 
 #undef VAROD_INLINE

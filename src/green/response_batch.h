@@ -77,7 +77,22 @@ struct const_component_columns {
 // the response of pair k at the frequency of m with the Green-function
 // choice igreen (a choice outside 0..3 gives zero). The weight absorbs
 // 1/(4 pi sm) and whatever the caller multiplies the response by.
+// The instruction sets the batch is compiled for, one body each: the same
+// operations in the same order, so the same bits on every one.
+enum class simd_level { sse2, avx2, avx512 };
+const char* simd_level_name(simd_level level);  // "sse2", "avx2", "avx512"
+bool simd_available(simd_level level);          // the processor has it
+// The level response_batch uses: the best the processor has, or the one the
+// environment variable VAROD_SIMD names (sse2, avx2, avx512) if the
+// processor has it.
+simd_level batch_level();
+
 void response_batch(const medium_terms& m, int igreen, const geometry_columns& g,
                     const_component_columns weight, component_columns out, int n);
+
+// response_batch at a given level, which the processor must have.
+void response_batch_at(simd_level level, const medium_terms& m, int igreen,
+                       const geometry_columns& g, const_component_columns weight,
+                       component_columns out, int n);
 
 }  // namespace varod

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "complex_div/complex_div.h"
@@ -69,7 +70,7 @@ struct batch_result {
 // response_batch for the sources at obs, with weight 1/(4 pi sm): the response itself.
 batch_result run_batch(const strc_record& strc, const std::vector<source>& src, const point3& obs,
                        int igreen, double f, double ftr1, double ftr2, double strike = 30 * kDeg,
-                       double dip = 60 * kDeg) {
+                       double dip = 60 * kDeg, std::optional<simd_level> level = std::nullopt) {
   const int n = static_cast<int>(src.size());
   const medium_terms m = medium_at(strc, 2 * pi * f, ftr1, ftr2);
   std::vector<double> geo(static_cast<std::size_t>(geometry_columns::count) * n);
@@ -88,7 +89,11 @@ batch_result run_batch(const strc_record& strc, const std::vector<source>& src, 
     oc.re[c] = out.data() + 2 * c * n;
     oc.im[c] = out.data() + (2 * c + 1) * n;
   }
-  response_batch(m, igreen, geometry_columns::at(geo.data(), n), wc, oc, n);
+  if (level) {
+    response_batch_at(*level, m, igreen, geometry_columns::at(geo.data(), n), wc, oc, n);
+  } else {
+    response_batch(m, igreen, geometry_columns::at(geo.data(), n), wc, oc, n);
+  }
   batch_result r;
   for (int k = 0; k < n; ++k) {
     r.x.emplace_back(oc.re[0][k], oc.im[0][k]);
@@ -102,6 +107,40 @@ struct band_case {
   double f;  // Hz, with ftr1 = 1 and ftr2 = 3
   const char* band;
 };
+
+// Every instruction set the processor has gives the bits of the plain SSE2
+// body, in every band, for every choice of waves, with and without Q, near
+// and far (where the phases need the library's sine).
+TEST(response_batch, every_instruction_set_gives_the_same_bits) {
+  const point3 obs{0, 0, 0};
+  std::vector<source> src = sources();
+  src.push_back({{9.0e5, -4.0e5, 20000}, 10});
+  src.push_back({{-3.0e6, 2.5e6, 9000}, -100});
+  int levels = 0;
+  for (simd_level level : {simd_level::avx2, simd_level::avx512}) {
+    if (!simd_available(level)) continue;
+    ++levels;
+    for (bool q : {false, true}) {
+      for (int igreen = 0; igreen <= 3; ++igreen) {
+        for (double f : {0.05, 0.6, 1.0, 2.2, 3.0, 37.0}) {
+          const auto at = [&](simd_level l) {
+            return run_batch(medium(q), src, obs, igreen, f, 1.0, 3.0, 30 * kDeg, 60 * kDeg, l);
+          };
+          const batch_result plain = at(simd_level::sse2), wide = at(level);
+          for (std::size_t k = 0; k < src.size(); ++k) {
+            for (auto [a, b] : {std::pair{plain.x[k], wide.x[k]}, std::pair{plain.y[k], wide.y[k]},
+                                std::pair{plain.z[k], wide.z[k]}}) {
+              ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                  << simd_level_name(level) << " q " << q << " igreen " << igreen << " f " << f
+                  << " source " << k << ": " << a << " vs " << b;
+            }
+          }
+        }
+      }
+    }
+  }
+  if (levels == 0) GTEST_SKIP() << "the processor has neither AVX2 nor AVX-512";
+}
 
 TEST(response_batch, agrees_with_the_step_by_step_response) {
   const point3 obs{0, 0, 0};

@@ -1,17 +1,17 @@
 #include "green/synthesis.h"
 
 #include <algorithm>
-#include <atomic>
+#include <memory>
 #include <cmath>
-#include <exception>
-#include <thread>
 #include <vector>
 
 #include "complex_div/complex_div.h"
 #include "f_function/f_function.h"
 #include "green/response.h"
 #include "green/response_batch.h"
+#include "model/channels.h"
 #include "model/constants.h"
+#include "parallel/parallel_for.h"
 #include "textio/format.h"
 
 namespace varod {
@@ -22,14 +22,17 @@ namespace {
 // arrays, with the message on the parameter log only.
 void check_capacity(textio::units& io, int n, int nc, const char* what, const char* counts) {
   if (n <= nc) return;
-  io.write_list(10, {what});
-  io.write_list(10, {counts, n, nc});
+  io.write_list(log_unit, {what});
+  io.write_list(log_unit, {counts, n, nc});
   throw textio::stop_run{};
 }
 
-const textio::format& progress_format() {
+// The progress line of frequency index iom: its frequency (Hz) and how far
+// the synthesis has come.
+void write_progress(textio::units& io, const freq_record& fr, int iom) {
   static const textio::format progress(R"(("   Freq (%) =",F7.3," (",F5.1," %),"))");
-  return progress;
+  io.write_formatted(textio::console_unit, progress,
+                     {iom * fr.dom / (2 * pi), 100.0 * iom / fr.nom});
 }
 
 // ---------------------------------------------------------------------------
@@ -37,7 +40,7 @@ const textio::format& progress_format() {
 // sub-fault, exactly as the formulas are written.
 
 void reference_loops(const model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
-                     array2<cplx>& gy, array2<cplx>& gz, double snf) {
+                     array2<cplx>& gy, array2<cplx>& gz, double snf, bool progress) {
   const strc_record& strc = m.strc;
   const freq_record& fr = m.freq;
   const iflt_record& ifl = m.iflt;
@@ -50,11 +53,10 @@ void reference_loops(const model& m, textio::units& io, const array3<cplx>& frat
   // index (om = iom dom); frate holds om at index iom + 1, gx at iom.
   for (int iom = fr.io1; iom <= fr.nom; ++iom) {
     const double om = iom * fr.dom;
-    const double f = om / (2 * pi);
     const double omtd = om * flt.tlc;
     const double sinc = f_sinc(omtd);
 
-    io.write_formatted(6, progress_format(), {f, 100.0 * iom / fr.nom});
+    if (progress) write_progress(io, fr, iom);
 
     for (int iob = 1; iob <= obs.nob; ++iob) {
       const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
@@ -116,6 +118,9 @@ struct batch_work {
       }
     }
   }
+  // The column pointers point into v_: no copies.
+  batch_work(const batch_work&) = delete;
+  batch_work& operator=(const batch_work&) = delete;
   const_component_columns weight_of(int f) const {
     const_component_columns w;
     for (int c = 0; c < 3; ++c) {
@@ -162,7 +167,7 @@ void sum_in_order(const component_columns& a, const component_columns& b, int n,
 }
 
 void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
-                array2<cplx>& gy, array2<cplx>& gz, double snf) {
+                array2<cplx>& gy, array2<cplx>& gz, double snf, bool progress) {
   const strc_record& strc = m.strc;
   const freq_record& fr = m.freq;
   const iflt_record& ifl = m.iflt;
@@ -178,12 +183,12 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
   const int na = static_cast<int>(active.size());
 
   // Geometry of every pair: for each point, the columns of its sub-faults.
-  const std::size_t block = static_cast<std::size_t>(geometry_columns::count) * na;
-  std::vector<double> geometry(block * (obs.nob > 0 ? obs.nob : 0));
+  const std::size_t point_block = static_cast<std::size_t>(geometry_columns::count) * na;
+  std::vector<double> geometry(point_block * (obs.nob > 0 ? obs.nob : 0));
   std::vector<geometry_columns> columns;
   for (int iob = 1; iob <= obs.nob; ++iob) {
     const point3 po{obs.xo(iob), obs.yo(iob), obs.zo(iob)};
-    double* data = geometry.data() + block * (iob - 1);
+    double* data = geometry.data() + point_block * (iob - 1);
     double rr_max = 0;
     for (int k = 0; k < na; ++k) {
       const int is = active[static_cast<std::size_t>(k)];
@@ -197,41 +202,22 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
     columns.back().rr_max = rr_max;
   }
 
-  // Groups of frequencies go, in order, to whichever thread is free. The
-  // progress lines take turns: the thread of group c writes the lines of its
-  // frequencies when announced reaches c, and then passes the turn on. A failed write stops
-  // every thread; it is thrown again after them.
+  // Frequencies in groups, groups in blocks: the threads compute the groups
+  // of a block, then the calling thread writes their progress lines in order.
   const int ngroups = fr.nom >= fr.io1 ? (fr.nom - fr.io1) / group + 1 : 0;
-  std::atomic<int> announced{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr error;
-
-#pragma omp parallel
-  {
-    batch_work w(na);
-    medium_terms mt[group];
-#pragma omp for schedule(dynamic, 1)
-    for (int c = 0; c < ngroups; ++c) {
+  std::vector<std::unique_ptr<batch_work>> works(static_cast<std::size_t>(worker_count()));
+  for (auto& w : works) w = std::make_unique<batch_work>(na);
+  constexpr int groups_per_block = 16;
+  for (int c0 = 0; c0 < ngroups; c0 += groups_per_block) {
+    const int c1 = std::min(ngroups, c0 + groups_per_block) - 1;
+    parallel_for(c0, c1, [&](int c, int t) {
+      batch_work& w = *works[static_cast<std::size_t>(t)];
       const int first = fr.io1 + c * group;
       const int nfreq = std::min(group, fr.nom - first + 1);
 
-      while (announced.load(std::memory_order_acquire) != c && !failed.load()) {
-        std::this_thread::yield();
-      }
-      for (int f = 0; f < nfreq && !failed.load(); ++f) {
-        const int iom = first + f;
-        try {
-          io.write_formatted(6, progress_format(), {iom * fr.dom / (2 * pi), 100.0 * iom / fr.nom});
-        } catch (...) {
-          error = std::current_exception();
-          failed.store(true);
-        }
-      }
-      announced.store(c + 1, std::memory_order_release);
-      if (failed.load()) continue;
-
       // The medium and the F-function of each frequency, then the factor of
       // each sub-fault; set 1 feeds x, set 2 feeds y, their mean z.
+      medium_terms mt[group];
       cplx ffun[group], four_pi_sm[group];
       for (int f = 0; f < nfreq; ++f) {
         const double om = (first + f) * fr.dom;
@@ -265,7 +251,7 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
         for (int f = 0; f < nfreq; ++f) {
           const int iom = first + f;
           for (int p = 0; p < count; ++p) {
-            response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1 + p)],
+            response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1) + p],
                            w.weight_of(f), w.out[p], na);
           }
           cplx sum[2][3];
@@ -278,15 +264,17 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
           }
         }
       }
-    }
+    });
+    if (!progress) continue;
+    const int last = std::min(fr.nom, fr.io1 + (c1 + 1) * group - 1);
+    for (int iom = fr.io1 + c0 * group; iom <= last; ++iom) write_progress(io, fr, iom);
   }
-  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace
 
 void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
-           array2<cplx>& gy, array2<cplx>& gz, synthesis_path path) {
+           array2<cplx>& gy, array2<cplx>& gz, synthesis_options options) {
   const iflt_record& ifl = m.iflt;
   const freq_record& fr = m.freq;
   const obs_record& obs = m.obs;
@@ -296,10 +284,10 @@ void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>&
   check_capacity(io, ifl.nf, nc_flt, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
 
   // 2. Log.
-  io.write_list(10, {});
-  io.write_list(10, {});
-  io.write_list(10, {"Radiation Coefficients"});
-  io.write_list(10, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
+  io.write_list(log_unit, {});
+  io.write_list(log_unit, {});
+  io.write_list(log_unit, {"Radiation Coefficients"});
+  io.write_list(log_unit, {"Homogeneous Coefficients for P and S waves =", fph, fsh});
 
   // 3. Clear the range that the loops fill.
   for (int iob = 1; iob <= obs.nob; ++iob)
@@ -313,10 +301,10 @@ void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>&
   const double snf = std::sqrt(static_cast<double>(ifl.nf));
 
   // 5. Frequencies, points, sub-faults.
-  if (path == synthesis_path::reference) {
-    reference_loops(m, io, frate, gx, gy, gz, snf);
+  if (options.path == synthesis_path::reference) {
+    reference_loops(m, io, frate, gx, gy, gz, snf, options.progress);
   } else {
-    fast_loops(m, io, frate, gx, gy, gz, snf);
+    fast_loops(m, io, frate, gx, gy, gz, snf, options.progress);
   }
 }
 

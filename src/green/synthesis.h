@@ -12,6 +12,11 @@ enum class synthesis_path {
               // fast path is checked against
 };
 
+struct synthesis_options {
+  synthesis_path path = synthesis_path::fast;
+  bool progress = true;  // one console line per frequency
+};
+
 // The spectral synthesis: for every frequency, observation point and
 // sub-fault, the full-space response times the sub-fault's moment, one time
 // integration, the F-function, its delay phase and its moment-rate spectrum,
@@ -20,8 +25,9 @@ enum class synthesis_path {
 // The fast path runs the frequencies on OpenMP threads (OMP_NUM_THREADS;
 // every core by default). Each output position is summed over the sub-faults
 // in index order by one thread, so the results do not depend on the number
-// of threads; the progress lines come one per frequency, in frequency order.
+// of threads; the progress lines come one per frequency, in frequency order,
+// written by the calling thread.
 void hkqvw(model& m, textio::units& io, const array3<cplx>& frate, array2<cplx>& gx,
-           array2<cplx>& gy, array2<cplx>& gz, synthesis_path path = synthesis_path::fast);
+           array2<cplx>& gy, array2<cplx>& gz, synthesis_options options = {});
 
 }  // namespace varod

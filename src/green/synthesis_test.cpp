@@ -14,7 +14,7 @@
 
 #include "green/response.h"
 #include "model/constants.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod {
 namespace {
@@ -22,26 +22,11 @@ const cplx ci(0, 1);
 constexpr double kDeg = pi / 180;
 constexpr double kRoundoff = 1e-12;
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
+using support::lines_of;
+using support::read_file;
 
 std::filesystem::path testdata(const std::string& name) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  return std::filesystem::path(root ? root : ".") / "tests/reference" / name;
+  return support::source_tree() / "tests/reference" / name;
 }
 
 // Each test runs in an empty working directory of its own: the parameter log

@@ -7,6 +7,7 @@
 #include "input/finite_checks.h"
 #include "input/rejection.h"
 #include "input/spectral_setup.h"
+#include "model/channels.h"
 #include "model/constants.h"
 #include "random/random.h"
 
@@ -15,8 +16,6 @@ namespace varod {
 namespace {
 
 using textio::format;
-
-constexpr int keyboard = 5, console = 6, control = 7, log = 10;
 
 // A value of a data record that fails its rule.
 [[noreturn]] void reject_value(textio::units& io, long rec, const char* what, double value,
@@ -35,53 +34,54 @@ constexpr int keyboard = 5, console = 6, control = 7, log = 10;
 }
 
 void skip(textio::units& io, int n) {
-  for (int i = 0; i < n; ++i) io.skip_record(control);
+  for (int i = 0; i < n; ++i) io.skip_record(control_unit);
 }
 
 }  // namespace
 
 control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate,
-                      source_stage stochastic_source) {
-  io.write_list(console, {});
-  io.write_list(console, {"Enter File name for tavra2x-in.csv"});
-  const std::string infile = io.read_text(keyboard, "(A)");
-  io.open(control, infile, textio::open_status::old);
+                      const source_stage& stochastic_source, bool diagnostics) {
+  io.write_list(textio::console_unit, {});
+  io.write_list(textio::console_unit, {"Enter File name for tavra2x-in.csv"});
+  const std::string infile = io.read_text(textio::keyboard_unit, "(A)");
+  io.open(control_unit, infile, textio::open_status::old);
 
   // --- time grid ------------------------------------------------------------
   skip(io, 2);
-  io.read_list(control, {m.time.dt, m.ntime.nt});
-  const long rec3 = io.record_number(control);
+  io.read_list(control_unit, {m.time.dt, m.ntime.nt});
+  const long rec3 = io.record_number(control_unit);
   if (!(m.time.dt > 0)) reject_value(io, rec3, "time step dt", m.time.dt, " must be > 0 !!!!!!");
   if (m.ntime.nt < 1) {
     reject_value(io, rec3, "number of times nt", m.ntime.nt, " must be >= 1 !!!!!!");
   }
-  io.write_list(console, {});
-  io.write_list(console, {"delta time (s)and number of times =", m.time.dt, m.ntime.nt});
+  io.write_list(textio::console_unit, {});
+  io.write_list(textio::console_unit,
+                {"delta time (s)and number of times =", m.time.dt, m.ntime.nt});
 
   skip(io, 1);
-  io.read_list(control, {m.time.tmin});
-  const long rec5 = io.record_number(control);
+  io.read_list(control_unit, {m.time.tmin});
+  const long rec5 = io.record_number(control_unit);
   if (!(m.time.tmin > 0)) {
     reject_value(io, rec5, "minimum period tmin", m.time.tmin, " must be > 0 !!!!!!");
   }
-  io.write_list(console, {"minimum period (s) =", m.time.tmin});
+  io.write_list(textio::console_unit, {"minimum period (s) =", m.time.tmin});
 
   set_up_grid(m, io, rec3, rec5);
 
   // --- medium -------------------------------------------------------------
   strc_record& s = m.strc;
   skip(io, 2);
-  io.read_list(control, {s.rho, s.vp, s.qp, s.fp, s.vs, s.qs, s.fs});
-  const long rec8 = io.record_number(control);
+  io.read_list(control_unit, {s.rho, s.vp, s.qp, s.fp, s.vs, s.qs, s.fs});
+  const long rec8 = io.record_number(control_unit);
   if (!(s.rho > 0)) reject_value(io, rec8, "density rho", s.rho, " must be > 0 !!!!!!");
   if (!(s.vp > 0)) reject_value(io, rec8, "P velocity vp", s.vp, " must be > 0 !!!!!!");
   if (!(s.vs > 0)) reject_value(io, rec8, "S velocity vs", s.vs, " must be > 0 !!!!!!");
   {
     static const format head(R"f((/,/," Density,Vp(real),   Qp  ,  Fp  ,Vs(real),   Qs  ,  Fs"))f");
     static const format values("(F9.3,2(F9.2,F9.3,F7.3))");
-    io.write_formatted(console, head, {});
-    io.write_formatted(log, head, {});
-    for (int unit : {console, log}) {
+    io.write_formatted(textio::console_unit, head, {});
+    io.write_formatted(log_unit, head, {});
+    for (int unit : {textio::console_unit, log_unit}) {
       io.write_formatted(unit, values, {s.rho, s.vp, s.qp, s.fp, s.vs, s.qs, s.fs});
     }
   }
@@ -91,18 +91,18 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
   iflt_record& c = m.iflt;
   flt_record& f = m.flt;
   skip(io, 2);
-  io.read_list(control, {in.slength, in.dwidth, c.nl, c.nw});
-  const long rec11 = io.record_number(control);
+  io.read_list(control_unit, {in.slength, in.dwidth, c.nl, c.nw});
+  const long rec11 = io.record_number(control_unit);
   if (!(in.slength > 0)) {
     reject_value(io, rec11, "fault length", in.slength, " must be > 0 !!!!!!");
   }
   if (!(in.dwidth > 0)) reject_value(io, rec11, "fault width", in.dwidth, " must be > 0 !!!!!!");
   if (c.nl < 1) reject_value(io, rec11, "sub-faults along L, nl", c.nl, " must be >= 1 !!!!!!");
   if (c.nw < 1) reject_value(io, rec11, "sub-faults along W, nw", c.nw, " must be >= 1 !!!!!!");
-  io.write_list(console, {});
-  io.write_list(console, {"Fault Model Parameters:"});
-  io.write_list(console, {"  Fault L and W (m) =", in.slength, in.dwidth});
-  io.write_list(console, {"  Numbers of sub-fault along L and W =", c.nl, c.nw});
+  io.write_list(textio::console_unit, {});
+  io.write_list(textio::console_unit, {"Fault Model Parameters:"});
+  io.write_list(textio::console_unit, {"  Fault L and W (m) =", in.slength, in.dwidth});
+  io.write_list(textio::console_unit, {"  Numbers of sub-fault along L and W =", c.nl, c.nw});
   c.nf = subfault_count(c.nl, c.nw);
   // The historical line, then one that says which record and values.
   if (c.nf > mfl) {
@@ -115,8 +115,8 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
 
   // --- rupture, hypocentre, fault origin ------------------------------------
   skip(io, 1);
-  io.read_list(control, {in.delay, f.strike, f.dip, f.vr, in.dtime, m.nboore.idum});
-  const long rec13 = io.record_number(control);
+  io.read_list(control_unit, {in.delay, f.strike, f.dip, f.vr, in.dtime, m.nboore.idum});
+  const long rec13 = io.record_number(control_unit);
   if (!(f.vr > 0)) reject_value(io, rec13, "rupture velocity vr", f.vr, " must be > 0 !!!!!!");
   // A seed at the generator's fixed point makes every draw 0, and the
   // Gaussian draws of the delays would never end.
@@ -124,27 +124,29 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
     reject_value(io, rec13, "random seed", m.nboore.idum,
                  " makes every draw 0: choose another !!!!!!");
   }
-  io.write_list(console, {"  Starting Time (s) and Vr (m/s)=", in.delay, f.vr});
-  io.write_list(console, {"  Strike and Dip Angles (deg) =", f.strike, f.dip});
-  io.write_list(console, {"  Average Random Delay Time (s) =", in.dtime});
+  io.write_list(textio::console_unit, {"  Starting Time (s) and Vr (m/s)=", in.delay, f.vr});
+  io.write_list(textio::console_unit, {"  Strike and Dip Angles (deg) =", f.strike, f.dip});
+  io.write_list(textio::console_unit, {"  Average Random Delay Time (s) =", in.dtime});
   f.strike = f.strike * (2 * pi) / 360;
   f.dip = f.dip * (2 * pi) / 360;
 
   hypo_record& h = m.hypo;
   skip(io, 1);
-  io.read_list(control, {h.xh, h.yh, h.zh});
-  io.write_list(console, {"  Hypocenter Location (X,Y,Z: m)   =", h.xh, h.yh, h.zh});
+  io.read_list(control_unit, {h.xh, h.yh, h.zh});
+  io.write_list(textio::console_unit, {"  Hypocenter Location (X,Y,Z: m)   =", h.xh, h.yh, h.zh});
 
   skip(io, 1);
-  io.read_list(control, {in.xflt, in.yflt, in.zflt});
-  io.write_list(console, {"  Fault Origin Location (X,Y,Z: m) =", in.xflt, in.yflt, in.zflt});
+  io.read_list(control_unit, {in.xflt, in.yflt, in.zflt});
+  io.write_list(textio::console_unit,
+                {"  Fault Origin Location (X,Y,Z: m) =", in.xflt, in.yflt, in.zflt});
 
   // --- sub-fault rows: k-th row is sub-fault k, whatever number it carries --
   skip(io, 1);
   int i = 0;
   for (int k = 1; k <= c.nf; ++k) {
-    io.read_list(control, {i, f.disl(k), f.rake(k), in.sdrop(k), f.fc(k), f.fmax(k), f.pfmax(k)});
-    const long rec = io.record_number(control);
+    io.read_list(control_unit,
+                 {i, f.disl(k), f.rake(k), in.sdrop(k), f.fc(k), f.fmax(k), f.pfmax(k)});
+    const long rec = io.record_number(control_unit);
     in.row_record(k) = rec;
     if (in.sdrop(k) < 0) {
       reject_row_value(io, rec, "sub-fault", k, "stress drop", in.sdrop(k), " is negative !!!!!!");
@@ -175,41 +177,41 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
   // --- options ---------------------------------------------------------------
   radiation_record& r = m.radiation;
   skip(io, 2);
-  io.read_list(control, {r.ftr1, r.ftr2});
+  io.read_list(control_unit, {r.ftr1, r.ftr2});
   log_transient_corners(m, io);
 
   skip(io, 2);
-  io.read_list(control, {c.iffun, f.tlc});
-  const long rec_ff = io.record_number(control);
+  io.read_list(control_unit, {c.iffun, f.tlc});
+  const long rec_ff = io.record_number(control_unit);
   // om*TLc must stay finite up to the highest frequency, or F is NaN there.
   if (!std::isfinite(static_cast<double>(m.freq.nom) * m.freq.dom * f.tlc)) {
     reject_value(io, rec_ff, "TLc", f.tlc, " is too large: om*TLc overflows !!!!!!");
   }
-  write_f_function(m, io);
+  write_f_function(m, io, diagnostics);
 
   skip(io, 2);
-  io.read_list(control, {c.igreen});
-  const long rec_gr = io.record_number(control);
+  io.read_list(control_unit, {c.igreen});
+  const long rec_gr = io.record_number(control_unit);
   if (c.igreen < 0 || c.igreen > 3) {
     reject_value(io, rec_gr, "Green-function choice igreen", c.igreen, " must be 0 to 3 !!!!!!");
   }
   log_green_choice(m, io);
 
   skip(io, 2);
-  io.read_list(control, {m.sign.isign});
+  io.read_list(control_unit, {m.sign.isign});
   log_sign(m, io);
 
   // --- observation points ------------------------------------------------------
   obs_record& o = m.obs;
   skip(io, 2);
-  io.read_list(control, {o.nob});
-  const long rec_nob = io.record_number(control);
+  io.read_list(control_unit, {o.nob});
+  const long rec_nob = io.record_number(control_unit);
   if (o.nob < 0) {
     reject_value(io, rec_nob, "number of observation points", o.nob, " must be >= 0 !!!!!!");
   }
   log_point_count(m, io);
   if (o.nob > mob) {
-    io.write_list(log, {" NOB>NMOB !!!!!!!!!!!!!"});
+    io.write_list(log_unit, {" NOB>NMOB !!!!!!!!!!!!!"});
     reject_value(io, rec_nob, "number of observation points", o.nob,
                  (" is above the limit " + std::to_string(mob) + " !!!!!!").c_str());
   }
@@ -217,9 +219,9 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
   control_records records;
   int j = 0;
   for (int n = 1; n <= o.nob; ++n) {
-    io.read_list(control, {j, o.xo(n), o.yo(n), o.zo(n)});
-    records.point(n) = io.record_number(control);
-    io.write_list(console, {j, o.xo(n), o.yo(n), o.zo(n)});
+    io.read_list(control_unit, {j, o.xo(n), o.yo(n), o.zo(n)});
+    records.point(n) = io.record_number(control_unit);
+    io.write_list(textio::console_unit, {j, o.xo(n), o.yo(n), o.zo(n)});
     log_point(m, io, n);
   }
 
@@ -236,7 +238,7 @@ control_records indat(model& m, textio::units& io, array3<cplx>& frate, array3<d
     }
   }
 
-  io.close(control);
+  io.close(control_unit);
   return records;
 }
 

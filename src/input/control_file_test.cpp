@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod {
 namespace {
@@ -23,38 +23,17 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Helpers
 
-fs::path fixtures() {
-  const char* dir = std::getenv("VAROD_SOURCE_DIR");
-  return fs::path(dir ? dir : ".") / "tests" / "input";
-}
+using support::read_file;
+using support::scratch_dir;
+using support::write_file;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream f(p, std::ios::binary);
-  f << text;
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream s(text);
-  for (std::string l; std::getline(s, l);) lines.push_back(l);
-  return lines;
-}
+fs::path fixtures() { return support::source_tree() / "tests" / "input"; }
 
 std::string join_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) text += l + "\n";
   return text;
 }
-
-// A fresh working directory for one run of the stage, left on destruction.
-using varod::support::scratch_dir;
 
 // Stand-in of the stochastic source: reads its three records as the real one
 // does, and makes no moment rates.
@@ -109,14 +88,14 @@ stage_result run_stage(const std::string& control_text, const std::string& typed
 // The control file of the first reference run, with record n (1-based)
 // replaced by each given text.
 std::string edited_control(std::initializer_list<std::pair<int, std::string>> edits) {
-  auto lines = split_lines(read_file(fixtures() / "ref01_small" / "control.csv"));
+  auto lines = support::lines_of(read_file(fixtures() / "ref01_small" / "control.csv"));
   for (const auto& [n, text] : edits) lines.at(n - 1) = text;
   return join_lines(lines);
 }
 
 // The last lines of a text.
 std::string tail(const std::string& text, std::size_t n) {
-  const auto lines = split_lines(text);
+  const auto lines = support::lines_of(text);
   const std::size_t from = lines.size() > n ? lines.size() - n : 0;
   return join_lines(std::vector<std::string>(lines.begin() + from, lines.end()));
 }
@@ -213,14 +192,14 @@ class Stops : public testing::TestWithParam<stop_case> {};
 
 TEST_P(Stops, MessageEndsConsoleAndLog) {
   const stop_case& c = GetParam();
-  auto lines = split_lines(read_file(fixtures() / "ref01_small" / "control.csv"));
+  auto lines = support::lines_of(read_file(fixtures() / "ref01_small" / "control.csv"));
   for (const auto& [n, text] : c.edits) lines.at(n - 1) = text;
   const stage_result r = run_stage(join_lines(lines));
   ASSERT_EQ(r.end, ending::stopped) << r.error << r.console;
   const std::string& log_tail = c.log_tail.empty() ? c.console_tail : c.log_tail;
-  const std::size_t n = split_lines(c.console_tail).size();
+  const std::size_t n = support::lines_of(c.console_tail).size();
   EXPECT_EQ(tail(r.console, n), c.console_tail);
-  EXPECT_EQ(tail(r.log, split_lines(log_tail).size()), log_tail);
+  EXPECT_EQ(tail(r.log, support::lines_of(log_tail).size()), log_tail);
 }
 
 const char* const kFrom = "from Indat:\n";
@@ -241,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"tmin_zero",
                   {{5, "0"}},
                   msg(" Record 5: minimum period tmin =  0. must be > 0 !!!!!!")},
-        // The document's own example of a grid that does not fit the transform.
+        // The rejection message of a grid that does not fit the transform.
         stop_case{"grid_409",
                   {{3, "0.01,4096"}, {5, "0.1"}},
                   msg(" Records 3 and 5: dt =  0.01, nt = 4096, tmin =  0.1\n"
@@ -256,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                   msg(" Records 3 and 5: dt =  0.02, nt = 500, tmin =  0.04\n"
                       "  give nom = 250; the moment rates need nt a power of two\n"
                       "  and nom*2 = nt, that is tmin = 2*dt !!!!!!")},
-        // The document's limit message, worded differently in the log.
+        // The historical limit message, worded differently in the log.
         stop_case{"nom_above_limit",
                   {{5, "0.0001"}},
                   msg("  NOM*2 > MOM !!!!!!!!!!!!!\n"

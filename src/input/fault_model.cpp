@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "input/rejection.h"
+#include "model/channels.h"
 #include "random/random.h"
 
 namespace varod {
@@ -95,12 +96,12 @@ void log_fault_summary(const model& m, textio::units& io, const fault_input& in,
   static const format f5(
       R"f(("  Avgerage Slip (m)=",F12.3,",  Seismic Moment (dyne-cm)=",E12.4))f");
   static const format f6(R"f(("  Moment Magnitude =",F12.1,",  JMA Magnitude   =",F12.1))f");
-  io.write_formatted(10, f1, {m.iflt.nf});
-  io.write_formatted(10, f2, {m.flt.strike, m.flt.dip});
-  io.write_formatted(10, f3, {in.slength, in.dwidth});
-  io.write_formatted(10, f4, {m.flt.sublen, m.flt.subwid});
-  io.write_formatted(10, f5, {s.fdavg, s.sm0});
-  io.write_formatted(10, f6, {s.smw, s.smj});
+  io.write_formatted(log_unit, f1, {m.iflt.nf});
+  io.write_formatted(log_unit, f2, {m.flt.strike, m.flt.dip});
+  io.write_formatted(log_unit, f3, {in.slength, in.dwidth});
+  io.write_formatted(log_unit, f4, {m.flt.sublen, m.flt.subwid});
+  io.write_formatted(log_unit, f5, {s.fdavg, s.sm0});
+  io.write_formatted(log_unit, f6, {s.smw, s.smj});
 }
 
 void log_source_listing(const model& m, textio::units& io, const fault_input& in,
@@ -116,11 +117,11 @@ void log_source_listing(const model& m, textio::units& io, const fault_input& in
     for (int j = 1; j <= m.iflt.nl; ++j) {
       ++ii;
       const double rvr = layout.r(ii) / f.vr;  // rupture arrival from the hypocentre
-      io.write_formatted(10, f1, {ii, i, j});
-      io.write_formatted(10, f2, {f.disl(ii), f.rake(ii)});
-      io.write_formatted(10, f3, {f.xs(ii), f.ys(ii), f.zs(ii)});
-      io.write_formatted(10, f4, {in.sdrop(ii), f.fc(ii), f.fmax(ii)});
-      io.write_formatted(10, f5, {f.tdelay(ii), rvr, f.tdelay(ii) - rvr});
+      io.write_formatted(log_unit, f1, {ii, i, j});
+      io.write_formatted(log_unit, f2, {f.disl(ii), f.rake(ii)});
+      io.write_formatted(log_unit, f3, {f.xs(ii), f.ys(ii), f.zs(ii)});
+      io.write_formatted(log_unit, f4, {in.sdrop(ii), f.fc(ii), f.fmax(ii)});
+      io.write_formatted(log_unit, f5, {f.tdelay(ii), rvr, f.tdelay(ii) - rvr});
     }
   }
 }
@@ -145,12 +146,12 @@ void set_up_fault(model& m, textio::units& io, const fault_input& in) {
                 {" is not a positive finite number !!!!!!"}});
   }
 
-  io.write_list(6, {});
-  io.write_list(6, {"  Average Slip (cm)     =", s.fdavg * 100});
-  io.write_list(6, {"  Seismic Moment(dyne-cm)=", s.sm0});
-  io.write_list(6, {"  Mw (by Hanks and Kanamori,1979) =", s.smw});
-  io.write_list(6, {"  Mj (by M.Takemura, 1990)        =", s.smj});
-  io.write_list(6, {});
+  io.write_list(textio::console_unit, {});
+  io.write_list(textio::console_unit, {"  Average Slip (cm)     =", s.fdavg * 100});
+  io.write_list(textio::console_unit, {"  Seismic Moment(dyne-cm)=", s.sm0});
+  io.write_list(textio::console_unit, {"  Mw (by Hanks and Kanamori,1979) =", s.smw});
+  io.write_list(textio::console_unit, {"  Mj (by M.Takemura, 1990)        =", s.smj});
+  io.write_list(textio::console_unit, {});
 
   // A zero stress drop keeps the corner frequency of the control file.
   const double snf = std::sqrt(static_cast<double>(nf));
@@ -167,7 +168,7 @@ void set_up_fault(model& m, textio::units& io, const fault_input& in) {
                           f.sublen, f.subwid, m.iflt.nl, m.iflt.nw};
   for (int i = 1; i <= plane.nw; ++i) {
     if (dip_row_centre(plane, i).zc < 0) {
-      io.write_list(6, {"Fault Depth is less than 0!: Dip Number=", i});
+      io.write_list(textio::console_unit, {"Fault Depth is less than 0!: Dip Number=", i});
     }
   }
   const subfault_layout layout = place_subfaults(plane, m.hypo);

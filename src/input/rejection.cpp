@@ -1,9 +1,11 @@
 #include "input/rejection.h"
 
+#include "model/channels.h"
+
 namespace varod {
 
 [[noreturn]] void reject(textio::units& io, std::initializer_list<message_line> lines) {
-  for (int unit : {6, 10}) {
+  for (int unit : {textio::console_unit, log_unit}) {
     io.write_list(unit, {"from Indat:"});
     for (const auto& line : lines) io.write_list(unit, std::span<const textio::list_item>(line));
   }

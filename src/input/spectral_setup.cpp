@@ -5,6 +5,7 @@
 
 #include "f_function/f_function.h"
 #include "input/rejection.h"
+#include "model/channels.h"
 #include "model/constants.h"
 
 namespace varod {
@@ -59,10 +60,10 @@ void set_up_grid(model& m, textio::units& io, long rec3, long rec5) {
 
   static const format f1(R"f((/," Num. of Time, Delta Time and Min. Period (s)=",I5,2F8.4))f");
   static const format f2(R"f((" Num. of Omega, and Delta Omega (rad/sec) =",I5,F10.7))f");
-  io.write_list(10, {"FROM Indat:"});
-  io.write_list(10, {});
-  io.write_formatted(10, f1, {nt, dt, tmin});
-  io.write_formatted(10, f2, {m.freq.nom, m.freq.dom});
+  io.write_list(log_unit, {"FROM Indat:"});
+  io.write_list(log_unit, {});
+  io.write_formatted(log_unit, f1, {nt, dt, tmin});
+  io.write_formatted(log_unit, f2, {m.freq.nom, m.freq.dom});
 
   // The log and the console word this message differently.
   if (2LL * m.freq.nom > mom) {
@@ -75,12 +76,12 @@ void set_up_grid(model& m, textio::units& io, long rec3, long rec5) {
                                        ", above",
                                        mom / 2,
                                        " !!!!!!"};
-    io.write_list(10, {"from Indat:"});
-    io.write_list(10, {" NOM*2 >M OM !!!!!!!!!!!!!"});
-    io.write_list(10, which);
-    io.write_list(6, {"from Indat:"});
-    io.write_list(6, {" NOM*2 > MOM !!!!!!!!!!!!!"});
-    io.write_list(6, which);
+    io.write_list(log_unit, {"from Indat:"});
+    io.write_list(log_unit, {" NOM*2 >M OM !!!!!!!!!!!!!"});
+    io.write_list(log_unit, which);
+    io.write_list(textio::console_unit, {"from Indat:"});
+    io.write_list(textio::console_unit, {" NOM*2 > MOM !!!!!!!!!!!!!"});
+    io.write_list(textio::console_unit, which);
     throw textio::stop_run{};
   }
   if (!grid_fits_transform(nt, m.freq.nom)) {
@@ -93,24 +94,26 @@ void set_up_grid(model& m, textio::units& io, long rec3, long rec5) {
 
 void log_transient_corners(const model& m, textio::units& io) {
   static const format f(R"f((/," Transient Corners Frequencies (Hz) = ",2E12.4))f");
-  io.write_formatted(10, f, {m.radiation.ftr1, m.radiation.ftr2});
+  io.write_formatted(log_unit, f, {m.radiation.ftr1, m.radiation.ftr2});
 }
 
-void write_f_function(const model& m, textio::units& io) {
+void write_f_function(const model& m, textio::units& io, bool diagnostics) {
   static const format f1(R"f((/," Choice of F-function and TLc (s)",I5,F8.2))f");
   static const format row(R"f((F12.4,",",E12.4))f");
-  io.write_formatted(10, f1, {m.iflt.iffun, m.flt.tlc});
-  io.write_list(6, {"  F-function (No.1) is stored in F-func.csv"});
+  io.write_formatted(log_unit, f1, {m.iflt.iffun, m.flt.tlc});
+  if (!diagnostics) return;
+  io.write_list(textio::console_unit, {"  F-function (No.1) is stored in F-func.csv"});
 
-  io.open(21, "F-func.csv");
-  io.write_list(21, {"freq.(Hz),", " F-func"});
+  io.open(phase_unit, f_function_file);
+  io.write_list(phase_unit, {"freq.(Hz),", " F-func"});
   const double snf = std::sqrt(static_cast<double>(m.iflt.nf));
   for (int io_ = m.freq.io1; io_ <= m.freq.nom; ++io_) {
     const double om = io_ * m.freq.dom;
     const double freq = om / (2 * pi);
-    io.write_formatted(21, row, {freq, f_function_modulus(m.iflt.iffun, snf, om, m.flt.tlc)});
+    io.write_formatted(phase_unit, row,
+                       {freq, f_function_modulus(m.iflt.iffun, snf, om, m.flt.tlc)});
   }
-  io.close(21);
+  io.close(phase_unit);
 }
 
 void log_green_choice(const model& m, textio::units& io) {
@@ -121,26 +124,26 @@ void log_green_choice(const model& m, textio::units& io) {
       format(R"f((" Far-Field S waves Term (=1/r Term)"))f"),
       format(R"f((" Far-Field P waves Term (=1/r Term)"))f"),
   };
-  io.write_formatted(10, head, {});
+  io.write_formatted(log_unit, head, {});
   const int ig = m.iflt.igreen;
-  if (ig >= 0 && ig <= 3) io.write_formatted(10, choice[ig], {});
+  if (ig >= 0 && ig <= 3) io.write_formatted(log_unit, choice[ig], {});
 }
 
 void log_sign(const model& m, textio::units& io) {
   static const format changed(R"f((/," SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED"))f");
   static const format kept(R"f((/," SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED"))f");
-  if (m.sign.isign == 1) io.write_formatted(10, changed, {});
-  if (m.sign.isign == 0) io.write_formatted(10, kept, {});
+  if (m.sign.isign == 1) io.write_formatted(log_unit, changed, {});
+  if (m.sign.isign == 0) io.write_formatted(log_unit, kept, {});
 }
 
 void log_point_count(const model& m, textio::units& io) {
   static const format f(R"f((/,/," TOTAL NUMBER OF OBSERVATION POINTS =",I6,/))f");
-  io.write_formatted(10, f, {m.obs.nob});
+  io.write_formatted(log_unit, f, {m.obs.nob});
 }
 
 void log_point(const model& m, textio::units& io, int n) {
   static const format f(R"f(("   OB NUM.=",I5,",     (X,Y,Z) =",3F12.4))f");
-  io.write_formatted(10, f, {n, m.obs.xo(n), m.obs.yo(n), m.obs.zo(n)});
+  io.write_formatted(log_unit, f, {n, m.obs.xo(n), m.obs.yo(n), m.obs.zo(n)});
 }
 
 }  // namespace varod

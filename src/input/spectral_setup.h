@@ -45,8 +45,9 @@ void set_up_grid(model& m, textio::units& io, long rec3, long rec5);
 // Log of the transient corners.
 void log_transient_corners(const model& m, textio::units& io);
 
-// Log of the F-function choice, its console note, and F-func.csv (unit 21).
-void write_f_function(const model& m, textio::units& io);
+// Log of the F-function choice and, with the diagnostic files, its console
+// note and F-func.csv (unit 21).
+void write_f_function(const model& m, textio::units& io, bool diagnostics);
 
 // Log of the Green-function choice and of the sign convention.
 void log_green_choice(const model& m, textio::units& io);

@@ -380,9 +380,11 @@ int run(const options& o) {
 // Under LeakSanitizer (the sanitizer build of the tests): fontconfig keeps
 // its font cache and libltdl its loaded PLplot driver until the process
 // ends, by design. Their allocations are not leaks of this program.
+// The sanitizer's own hook names. NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libltdl.so\n";
 }
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::kvelplot {
 namespace {

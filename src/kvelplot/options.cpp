@@ -109,7 +109,7 @@ std::vector<double> parse_number_list(const std::string& text, const std::string
     std::string word;
     while (words >> word) {
       const double v = number(word, what);
-      if (!(v > 0.0)) throw usage_error(what + ": " + word + " must be positive");
+      if (!(v > 0.0)) throw usage_error(what + ": " + word.append(" must be positive"));
       out.push_back(v);
     }
   }

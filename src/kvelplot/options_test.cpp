@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::kvelplot {
 namespace {

@@ -6,19 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::kvelplot {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::size_t entries(const fs::path& dir) {
   return static_cast<std::size_t>(
@@ -35,11 +28,12 @@ TEST(OutputFiles, CommitReplacesTheFilesAndRemovesOnlyStaleOwnFiles) {
     output_set files(dir.path());
     files.add("peaks.csv", "new\n");
     files.add("point-01.csv", "one\n");
-    EXPECT_EQ(slurp(dir.path() / "peaks.csv"), "old, longer contents\n");  // not yet
+    EXPECT_EQ(varod::support::read_file(dir.path() / "peaks.csv"),
+              "old, longer contents\n");  // not yet
     files.commit();
   }
-  EXPECT_EQ(slurp(dir.path() / "peaks.csv"), "new\n");
-  EXPECT_EQ(slurp(dir.path() / "point-01.csv"), "one\n");
+  EXPECT_EQ(varod::support::read_file(dir.path() / "peaks.csv"), "new\n");
+  EXPECT_EQ(varod::support::read_file(dir.path() / "point-01.csv"), "one\n");
   EXPECT_FALSE(fs::exists(dir.path() / "point-07.csv"));
   EXPECT_FALSE(fs::exists(dir.path() / ".psa.csv.a1B2c3"));
   EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
@@ -61,8 +55,8 @@ TEST(OutputFiles, FailureLeavesTheEarlierFilesAndPlantedLinksAlone) {
     files.add("peaks.csv", "new\n");
     files.add("psa.csv", "new\n");
   }
-  EXPECT_EQ(slurp(dir.path() / "peaks.csv"), "earlier\n");
-  EXPECT_EQ(slurp(dir.path() / "target"), "precious\n");
+  EXPECT_EQ(varod::support::read_file(dir.path() / "peaks.csv"), "earlier\n");
+  EXPECT_EQ(varod::support::read_file(dir.path() / "target"), "precious\n");
   EXPECT_EQ(entries(dir.path()), 3u);
   EXPECT_THROW(output_set(dir.path() / "missing").add("peaks.csv", "x"), output_error);
 }

@@ -246,6 +246,7 @@ void point_key(const std::vector<plot_point>& points, const point_colours& pc, d
     return;
   }
   std::vector<std::string> names;
+  names.reserve(points.size());
   for (const auto& p : points) names.push_back(p.label);
   legend(names, pc.colour, x0, y1, 0.6);
 }

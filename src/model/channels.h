@@ -13,4 +13,14 @@ inline constexpr int phase_unit = 21;     // Source(No.1)-phase.csv, and F-func.
 inline constexpr int acc_unit = 22;       // Moment-Rate-Acc-1/2.csv
 inline constexpr int amp_unit = 23;       // Moment-Rate-AccAmp-1/2.csv
 
+// The files of a run, in its output folder.
+inline constexpr const char* result_file = "grfault.axyz";
+inline constexpr const char* log_file = "fort.10";
+inline constexpr const char* f_function_file = "F-func.csv";
+inline constexpr const char* phase_file = "Source(No.1)-phase.csv";
+inline constexpr const char* envelope_file = "boore-env.csv";
+inline constexpr const char* acc_files[2] = {"Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv"};
+inline constexpr const char* amp_files[2] = {"Moment-Rate-AccAmp-1.csv",
+                                             "Moment-Rate-AccAmp-2.csv"};
+
 }  // namespace varod

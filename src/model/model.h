@@ -55,21 +55,21 @@ struct nboore_record {
 // The fault and its sub-faults; per-sub-fault arrays are indexed k = 1..nf,
 // k = (i-1)*nl + j for dip row i and strike column j.
 struct flt_record {
-  double strike = 0;                   // degrees as read, radians after set-up
-  double dip = 0;                      // degrees as read, radians after set-up
-  array1<double, nc_flt> rake;         // degrees as read, radians after set-up
-  double sublen = 0;                   // sub-fault length along strike, m
-  double subwid = 0;                   // sub-fault width along dip, m
-  array1<double, nc_flt> disl;         // slip, m
-  double vr = 0;                       // rupture velocity, m/s
-  double tlc = 0;                      // time constant of the F-function, s
-  array1<double, nc_flt> pfmax;        // exponent of the fmax high-cut filter
-  array1<double, nc_flt> xs;           // sub-fault centre X, m
-  array1<double, nc_flt> ys;           // sub-fault centre Y, m
-  array1<double, nc_flt> tdelay;       // rupture time + start time + random delay, s
-  array1<double, nc_flt> zs;           // sub-fault centre depth, m
-  array1<double, nc_flt> fc;           // corner frequency, Hz
-  array1<double, nc_flt> fmax;         // high-cut frequency, Hz
+  double strike = 0;              // degrees as read, radians after set-up
+  double dip = 0;                 // degrees as read, radians after set-up
+  array1<double, nc_flt> rake;    // degrees as read, radians after set-up
+  double sublen = 0;              // sub-fault length along strike, m
+  double subwid = 0;              // sub-fault width along dip, m
+  array1<double, nc_flt> disl;    // slip, m
+  double vr = 0;                  // rupture velocity, m/s
+  double tlc = 0;                 // time constant of the F-function, s
+  array1<double, nc_flt> pfmax;   // exponent of the fmax high-cut filter
+  array1<double, nc_flt> xs;      // sub-fault centre X, m
+  array1<double, nc_flt> ys;      // sub-fault centre Y, m
+  array1<double, nc_flt> tdelay;  // rupture time + start time + random delay, s
+  array1<double, nc_flt> zs;      // sub-fault centre depth, m
+  array1<double, nc_flt> fc;      // corner frequency, Hz
+  array1<double, nc_flt> fmax;    // high-cut frequency, Hz
 };
 
 struct hypo_record {
@@ -115,8 +115,8 @@ struct model {
 // The five large arrays, allocated once and zero-filled, alive for the whole run.
 struct large_arrays {
   array2<cplx> gx{mom, mob}, gy{mom, mob}, gz{mom, mob};  // result spectra (frequency, point)
-  array3<cplx> frate{mom, mfl, 2};    // moment-rate spectra (frequency, sub-fault, set)
-  array3<double> rate{mom, mfl, 2};   // moment-rate time functions (sample, sub-fault, set)
+  array3<cplx> frate{mom, mfl, 2};   // moment-rate spectra (frequency, sub-fault, set)
+  array3<double> rate{mom, mfl, 2};  // moment-rate time functions (sample, sub-fault, set)
 };
 
 }  // namespace varod

@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "support/files.h"
+
 namespace varod::motion {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kRounding = 1e-9;
-
-std::filesystem::path fixture(const std::string& name) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  return std::filesystem::path(root ? root : ".") / "tests/reference" / name;
-}
 
 fault_geometry one_subfault(double strike_deg, double dip_deg, position centre) {
   fault_geometry f;
@@ -31,7 +28,8 @@ fault_geometry one_subfault(double strike_deg, double dip_deg, position centre) 
 // ref01: 2 x 2 sub-faults, strike 35 deg, dip 50 deg; the rupture starts at
 // sub-fault 2, the one whose delay is the starting time alone.
 TEST(FaultGeometry, FromTheLogOfARun) {
-  const auto log = read_parameter_log(fixture("ref01_small/fort.10"));
+  const auto log =
+      read_parameter_log(varod::support::source_tree() / "tests/reference" / "ref01_small/fort.10");
   ASSERT_TRUE(log);
   const auto f = fault_geometry_from_log(*log);
   ASSERT_TRUE(f);

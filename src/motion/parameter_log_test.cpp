@@ -5,16 +5,14 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/files.h"
+
 namespace varod::motion {
 namespace {
 
-std::string fixture(const std::string& name) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tests/reference/" + name;
-}
-
 TEST(ParameterLog, ReadsSignGridCountAndPointsOfARun) {
-  const auto log = read_parameter_log(std::filesystem::path(fixture("ref01_small/fort.10")));
+  const auto log =
+      read_parameter_log(varod::support::source_tree() / "tests/reference" / "ref01_small/fort.10");
   ASSERT_TRUE(log);
   EXPECT_EQ(log->sign, sign_convention::changed);
   EXPECT_FALSE(log->conflicting_signs);
@@ -29,8 +27,8 @@ TEST(ParameterLog, ReadsSignGridCountAndPointsOfARun) {
   EXPECT_EQ(log->points[2].y, -7000.0);
   EXPECT_EQ(log->points[2].z, 150.0);
 
-  const auto log2 =
-      read_parameter_log(std::filesystem::path(fixture("ref02_single_far_s/fort.10")));
+  const auto log2 = read_parameter_log(varod::support::source_tree() / "tests/reference" /
+                                       "ref02_single_far_s/fort.10");
   ASSERT_TRUE(log2);
   EXPECT_EQ(log2->sign, sign_convention::unchanged);
   EXPECT_EQ(log2->nob, 2);

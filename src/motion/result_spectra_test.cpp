@@ -6,15 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/files.h"
+
 namespace varod::motion {
 namespace {
 
 using cd = std::complex<double>;
-
-std::string fixture(const std::string& name) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tests/reference/" + name;
-}
 
 // Header, count, three empty records, then one point of three frequencies:
 // negative fields touch, one value has a three-digit exponent without its
@@ -51,7 +48,8 @@ TEST(ResultSpectra, ReadsTheFixedColumns) {
 }
 
 TEST(ResultSpectra, ReadsAWholeRunAndToleratesLineEndsAndTrailingBlankLines) {
-  const auto r = read_result_spectra(std::filesystem::path(fixture("ref01_small/grfault.axyz")));
+  const auto r = read_result_spectra(varod::support::source_tree() / "tests/reference" /
+                                     "ref01_small/grfault.axyz");
   EXPECT_EQ(r.nom, 256);
   ASSERT_EQ(r.points.size(), 3u);
   EXPECT_EQ(r.points[0].x[0], cd(-0.41577e-2, -0.69580e-2));

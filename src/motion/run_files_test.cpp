@@ -12,24 +12,12 @@
 #include <sstream>
 #include <thread>
 
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod::motion {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path fixture(const std::string& name) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "tests/reference" / name;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
@@ -46,8 +34,10 @@ parameter_log log_of(const std::string& text) {
 // The log of the run that wrote the result file belongs to it; every way a
 // log can be of another or of an unfinished run is named.
 TEST(RunFiles, LogMismatches) {
-  const auto result = read_result_spectra(fixture("ref01_small/grfault.axyz"));
-  const std::string text = slurp(fixture("ref01_small/fort.10"));
+  const auto result = read_result_spectra(varod::support::source_tree() / "tests/reference" /
+                                          "ref01_small/grfault.axyz");
+  const std::string text = varod::support::read_file(varod::support::source_tree() /
+                                                     "tests/reference" / "ref01_small/fort.10");
   EXPECT_TRUE(log_of(text).ends_with_synthesis);
   EXPECT_EQ(log_mismatch(log_of(text), false, result), "");
 
@@ -82,8 +72,10 @@ TEST(RunFiles, LogMismatches) {
 // and waits for it; without a run (or a lock file) it reads at once.
 TEST(RunFiles, ReadingWaitsForARunInProgress) {
   const support::scratch_dir dir;
-  fs::copy_file(fixture("ref01_small/fort.10"), dir.path() / "fort.10");
-  fs::copy_file(fixture("ref01_small/grfault.axyz"), dir.path() / "grfault.axyz");
+  fs::copy_file(varod::support::source_tree() / "tests/reference" / "ref01_small/fort.10",
+                dir.path() / "fort.10");
+  fs::copy_file(varod::support::source_tree() / "tests/reference" / "ref01_small/grfault.axyz",
+                dir.path() / "grfault.axyz");
   int waits = 0;
   const run_files plain = read_run(dir.path() / "grfault.axyz", [&] { ++waits; });
   EXPECT_EQ(waits, 0);
@@ -111,8 +103,10 @@ TEST(RunFiles, ReadingWaitsForARunInProgress) {
 // result file.
 TEST(RunFiles, ALogNewerThanTheResultIsNotTheResultsLog) {
   const support::scratch_dir dir;
-  fs::copy_file(fixture("ref01_small/grfault.axyz"), dir.path() / "grfault.axyz");
-  fs::copy_file(fixture("ref01_small/fort.10"), dir.path() / "fort.10");
+  fs::copy_file(varod::support::source_tree() / "tests/reference" / "ref01_small/grfault.axyz",
+                dir.path() / "grfault.axyz");
+  fs::copy_file(varod::support::source_tree() / "tests/reference" / "ref01_small/fort.10",
+                dir.path() / "fort.10");
   fs::last_write_time(dir.path() / "fort.10",
                       fs::last_write_time(dir.path() / "grfault.axyz") + std::chrono::seconds(1));
   const run_files run = read_run(dir.path() / "grfault.axyz", nullptr);

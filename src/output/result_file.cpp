@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/channels.h"
 #include "model/constants.h"
 #include "textio/format.h"
 
@@ -18,7 +19,7 @@ void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, arra
   // Capacity of the per-point arrays; the result file is left alone.
   const int nc = nc_obs;
   if (nob > nc) {
-    io.write_list(10, {"FROM OTDAT:NOB>NC", nob, nc});
+    io.write_list(log_unit, {"FROM OTDAT:NOB>NC", nob, nc});
     throw textio::stop_run{};
   }
 
@@ -40,7 +41,7 @@ void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, arra
     for (int k = fr.io1; k <= fr.nom; ++k)
       for (const cplx& c : {gx(k, iob), gy(k, iob), gz(k, iob)}) {
         if (std::isfinite(c.real()) && std::isfinite(c.imag())) continue;
-        for (int unit : {6, 10}) {
+        for (int unit : {textio::console_unit, log_unit}) {
           io.write_list(unit, {"from Otdat: the spectrum of observation point", iob, " at",
                                k * fr.dom / (2 * pi), " Hz"});
           io.write_list(unit, {" is not a finite number: no result file is written !!!!!!"});
@@ -48,13 +49,13 @@ void otdat(model& m, textio::units& io, array2<cplx>& gx, array2<cplx>& gy, arra
         throw textio::stop_run{};
       }
 
-  io.open(8, "grfault.axyz", textio::open_status::unknown);
-  io.write_formatted(8, head1, {fr.dom, fr.io1, fr.nom});
-  io.write_formatted(8, head2, {nob});
+  io.open(result_unit, result_file, textio::open_status::unknown);
+  io.write_formatted(result_unit, head1, {fr.dom, fr.io1, fr.nom});
+  io.write_formatted(result_unit, head2, {nob});
   for (int iob = 1; iob <= nob; ++iob)
     for (int k = fr.io1; k <= fr.nom; ++k)
-      io.write_formatted(8, data, {gx(k, iob), gy(k, iob), gz(k, iob)});
-  io.close(8);
+      io.write_formatted(result_unit, data, {gx(k, iob), gy(k, iob), gz(k, iob)});
+  io.close(result_unit);
 }
 
 }  // namespace varod

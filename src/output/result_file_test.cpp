@@ -12,28 +12,14 @@
 #include <vector>
 
 #include "model/constants.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace varod {
 namespace {
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using support::lines_of;
+using support::read_file;
+using support::write_file;
 
 // Each test runs in an empty working directory of its own.
 class otdat_file : public testing::Test {
@@ -191,9 +177,8 @@ TEST_F(otdat_file, a_spectrum_that_is_not_finite_stops_before_the_file) {
 
 TEST_F(otdat_file, rewrites_the_independent_run_ref02_identically) {
   // The spectra read back from the reference file, written again.
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  const std::string ref = read_file(std::filesystem::path(root ? root : ".") /
-                                    "tests/reference/ref02_single_far_s/grfault.axyz");
+  const std::string ref =
+      read_file(support::source_tree() / "tests/reference/ref02_single_far_s/grfault.axyz");
   const auto lines = lines_of(ref);
   const int nom = 256, nob = 2;
   ASSERT_EQ(lines.size(), size_t(5 + nob * nom));

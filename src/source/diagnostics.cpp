@@ -4,26 +4,20 @@
 #include <vector>
 
 #include "complex_div/complex_div.h"
+#include "model/channels.h"
 #include "model/constants.h"
 
 namespace varod {
 
 namespace {
 
-constexpr int console = 6;
-constexpr int log = 10;
-constexpr int env_unit = 20;
-constexpr int phase_unit = 21;
-constexpr int acc_unit = 22;
-constexpr int amp_unit = 23;
-
 // Frequency (Hz) of index k.
 double frequency(const source_grid& g, int k) { return (k - 1) * g.dom / (2 * pi); }
 
-// Writes the same list-directed records to the log, then to the console.
+// Writes the same list-directed records to the log_unit, then to the console.
 void log_and_console(textio::units& io, std::initializer_list<textio::list_item> first,
                      std::initializer_list<textio::list_item> second) {
-  for (int unit : {log, console}) {
+  for (int unit : {log_unit, textio::console_unit}) {
     io.write_list(unit, first);
     io.write_list(unit, second);
   }
@@ -32,46 +26,52 @@ void log_and_console(textio::units& io, std::initializer_list<textio::list_item>
 }  // namespace
 
 void write_boore_log(textio::units& io, double fphs, int niter, int idum) {
-  io.write_list(log, {});
-  io.write_list(log, {"From subroutine Boore:"});
-  io.write_list(log, {"  Upper Limit Freq. for Random Phases (Hz) ", fphs});
-  io.write_list(log, {"  Number of Iterrations =", niter});
-  io.write_list(log, {"  Initial Random Number (1-999) =", idum});
+  io.write_list(log_unit, {});
+  io.write_list(log_unit, {"From subroutine Boore:"});
+  io.write_list(log_unit, {"  Upper Limit Freq. for Random Phases (Hz) ", fphs});
+  io.write_list(log_unit, {"  Number of Iterrations =", niter});
+  io.write_list(log_unit, {"  Initial Random Number (1-999) =", idum});
 }
 
-void open_phase_file(textio::units& io) {
+void announce_phase_file(textio::units& io) {
   // The console names the file differently from the name it is created under.
-  io.write_list(console, {"  One Example of Phase Spectra is stored in phase.csv"});
-  io.open(phase_unit, "Source(No.1)-phase.csv");
-  io.write_list(phase_unit, {"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"});
-  io.write_list(console, {"  Now calculating moment-rates for all the sub-faults!"});
+  io.write_list(textio::console_unit, {"  One Example of Phase Spectra is stored in phase.csv"});
 }
 
-void write_phase_rows(textio::units& io, const source_grid& g, std::span<const double> ran,
+void announce_moment_rates(textio::units& io) {
+  io.write_list(textio::console_unit, {"  Now calculating moment-rates for all the sub-faults!"});
+}
+
+void write_phase_file(textio::units& io, const source_grid& g, std::span<const double> ran,
                       std::span<const double> phsav) {
-  for (int k = 1; k <= g.nom + 1; ++k) {
+  io.open(phase_unit, phase_file);
+  io.write_list(phase_unit, {"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"});
+  const int rows = ran.empty() ? 0 : g.nom + 1;
+  for (int k = 1; k <= rows; ++k) {
     const double p = phsav[static_cast<std::size_t>(k - 1)];
     io.write_list(phase_unit,
                   {frequency(g, k), ",", ran[static_cast<std::size_t>(k - 1)], ",", p, ",", -p});
   }
+  io.close(phase_unit);
 }
 
-void close_phase_file(textio::units& io) { io.close(phase_unit); }
-
-void write_subfault_progress(textio::units& io, int j) {
-  io.write_list(console, {" Fault No. =", j});
+void write_subfault_progress(textio::units& io, int j, bool diagnostics) {
+  io.write_list(textio::console_unit, {" Fault No. =", j});
+  if (diagnostics) {
+    io.write_list(textio::console_unit, {"Boore Envelope Function is stored in boore-env.csv"});
+  }
 }
 
-void write_envelope_file(textio::units& io, const source_grid& g, const source_work& w) {
+void write_envelope_file(textio::units& io, const source_grid& g, std::span<const double> bov,
+                         std::span<const double> bovn) {
   static const textio::format row(R"f((F12.4,",",E12.4,",",E12.4,","))f");
-  io.write_list(console, {"Boore Envelope Function is stored in boore-env.csv"});
-  io.open(env_unit, "boore-env.csv");
-  io.write_list(env_unit, {"time,", "boore,", "envelope"});
+  io.open(envelope_unit, envelope_file);
+  io.write_list(envelope_unit, {"time,", "boore,", "envelope"});
   for (int i = 2; i <= g.nt; ++i) {
     const auto s = static_cast<std::size_t>(i - 1);
-    io.write_formatted(env_unit, row, {(i - 1) * g.dt, w.bov[s], w.bovn[s]});
+    io.write_formatted(envelope_unit, row, {(i - 1) * g.dt, bov[s], bovn[s]});
   }
-  io.close(env_unit);
+  io.close(envelope_unit);
 }
 
 void write_summary_files(textio::units& io, const source_grid& g, int nf,
@@ -91,12 +91,12 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
     io.write_formatted(unit, fmt, items);
   };
 
-  io.write_list(console, {});
-  io.write_list(console, {"  Two sets of the double derivatives of the normalized"});
-  io.write_list(console, {"  moment rates are stored in"});
-  io.write_list(console, {"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"});
+  io.write_list(textio::console_unit, {});
+  io.write_list(textio::console_unit, {"  Two sets of the double derivatives of the normalized"});
+  io.write_list(textio::console_unit, {"  moment rates are stored in"});
+  io.write_list(textio::console_unit, {"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"});
   for (int irnd = 1; irnd <= 2; ++irnd) {
-    io.open(acc_unit, irnd == 1 ? "Moment-Rate-Acc-1.csv" : "Moment-Rate-Acc-2.csv");
+    io.open(acc_unit, acc_files[irnd - 1]);
     write_header(acc_unit, acc_header);
     for (int i = 1; i <= g.nfast(); ++i) {
       items.clear();
@@ -108,10 +108,10 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
   }
 
   // Again the console names the files differently from their real names.
-  io.write_list(console, {"  Two-sets of Fourier amp. of moment-rates are stored"});
-  io.write_list(console, {"  in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"});
+  io.write_list(textio::console_unit, {"  Two-sets of Fourier amp. of moment-rates are stored"});
+  io.write_list(textio::console_unit, {"  in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"});
   for (int irnd = 1; irnd <= 2; ++irnd) {
-    io.open(amp_unit, irnd == 1 ? "Moment-Rate-AccAmp-1.csv" : "Moment-Rate-AccAmp-2.csv");
+    io.open(amp_unit, amp_files[irnd - 1]);
     write_header(amp_unit, amp_header);
     for (int k = 1; k <= g.nom + 1; ++k) {
       items.clear();

@@ -17,20 +17,24 @@ namespace varod {
 // The option record as read, before any draw.
 void write_boore_log(textio::units& io, double fphs, int niter, int idum);
 
-// Console lines and Source(No.1)-phase.csv opened with its header.
-void open_phase_file(textio::units& io);
-// One row per frequency index k = 1..nom+1 of one set: f, ran(k), +-phsav(k)
-// (element k-1 of the spans).
-void write_phase_rows(textio::units& io, const source_grid& g, std::span<const double> ran,
+// The console lines before the moment rates are made: the one that announces
+// the example of phases, and the one that says the work starts.
+void announce_phase_file(textio::units& io);
+void announce_moment_rates(textio::units& io);
+
+// Source(No.1)-phase.csv: its header and one row per frequency index
+// k = 1..nom+1 of one set: f, ran(k), +-phsav(k) (element k-1 of the spans).
+void write_phase_file(textio::units& io, const source_grid& g, std::span<const double> ran,
                       std::span<const double> phsav);
-void close_phase_file(textio::units& io);
 
-// " Fault No. =" j.
-void write_subfault_progress(textio::units& io, int j);
+// " Fault No. =" j, and, with the diagnostic files, the line that announces
+// the envelope file.
+void write_subfault_progress(textio::units& io, int j, bool diagnostics);
 
-// boore-env.csv anew, with the envelopes of the current sub-fault at
-// samples 2..nt (the file left after the run shows the last sub-fault).
-void write_envelope_file(textio::units& io, const source_grid& g, const source_work& w);
+// boore-env.csv: the envelopes bov and bovn (element i-1 for sample i) of a
+// sub-fault at samples 2..nt; the run keeps those of the last sub-fault.
+void write_envelope_file(textio::units& io, const source_grid& g, std::span<const double> bov,
+                         std::span<const double> bovn);
 
 // Moment-Rate-Acc-1/2.csv (rate of both sets) and Moment-Rate-AccAmp-1/2.csv
 // (|frate| of both sets beside bos, the target of the last sub-fault, element

@@ -20,7 +20,8 @@
 #include "model/constants.h"
 #include "random/random.h"
 #include "source/moment_rate.h"
-#include "support/scratch_dir.h"
+#include "support/compare_numbers.h"
+#include "support/files.h"
 #include "textio/units.h"
 
 namespace varod {
@@ -30,24 +31,11 @@ namespace fs = std::filesystem;
 using lines = std::vector<std::string>;
 
 // boore writes into the working directory: each test runs in a scratch one.
-using varod::support::scratch_dir;
+using support::scratch_dir;
 
 lines read_lines(const fs::path& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  lines out;
-  for (std::string s; std::getline(in, s);) {
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    out.push_back(s);
-  }
-  return out;
-}
-
-lines split_lines(const std::string& text) {
-  std::istringstream in(text);
-  lines out;
-  for (std::string s; std::getline(in, s);) out.push_back(s);
-  return out;
+  EXPECT_TRUE(fs::exists(path)) << path;
+  return support::lines_of(support::read_file(path));
 }
 
 std::vector<std::string> fields(const std::string& line) {
@@ -68,69 +56,12 @@ bool number(const std::string& field, double& value) {
   return *end == '\0';
 }
 
-// ---------------------------------------------------------------------------
-// Comparison of a file with its reference.
-
-// How a column is printed: Fw.d (d decimals), Ew.d (d significant digits),
-// or a list-directed double (9 significant digits, width free).
-struct column_form {
-  enum kind_t { fixed, exponent, list } kind;
-  int d;
-};
-
-// One unit of the last digit printed for x.
-double last_digit(double x, column_form form) {
-  if (form.kind == column_form::fixed) return std::pow(10.0, -form.d);
-  if (x == 0) return 0;
-  const int e = static_cast<int>(std::floor(std::log10(std::fabs(x)))) + 1;
-  return std::pow(10.0, e - (form.kind == column_form::exponent ? form.d : 9));
-}
-
-// Text exactly, numbers to 1.5 units of the last digit printed for the
-// largest magnitude of their column; forms[c] applies to column c and the
-// last form to every column after it. The header (first line) is text.
-void expect_same_file(const fs::path& actual_path, const fs::path& expected_path,
-                      const std::vector<column_form>& forms) {
-  SCOPED_TRACE(expected_path.filename().string());
-  const lines actual = read_lines(actual_path), expected = read_lines(expected_path);
-  ASSERT_EQ(actual.size(), expected.size());
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(actual[0], expected[0]);
-
-  std::vector<double> colmax;
-  for (std::size_t r = 1; r < expected.size(); ++r) {
-    const auto f = fields(expected[r]);
-    colmax.resize(std::max(colmax.size(), f.size()), 0.0);
-    for (std::size_t c = 0; c < f.size(); ++c) {
-      double v;
-      if (number(f[c], v)) colmax[c] = std::max(colmax[c], std::fabs(v));
-    }
-  }
-  int failures = 0;
-  for (std::size_t r = 1; r < expected.size() && failures < 10; ++r) {
-    const auto fa = fields(actual[r]), fe = fields(expected[r]);
-    if (fa.size() != fe.size()) {
-      ADD_FAILURE() << "line " << r + 1 << ":\n" << actual[r] << "\n" << expected[r];
-      ++failures;
-      continue;
-    }
-    for (std::size_t c = 0; c < fe.size(); ++c) {
-      const column_form form = forms[std::min(c, forms.size() - 1)];
-      double va, ve;
-      const bool na = number(fa[c], va), ne = number(fe[c], ve);
-      bool same;
-      if (na && ne)
-        same = std::fabs(va - ve) <= 1.5 * last_digit(colmax[c], form) &&
-               (form.kind == column_form::list || fa[c].size() == fe[c].size());
-      else
-        same = fa[c] == fe[c];
-      if (!same) {
-        ADD_FAILURE() << "line " << r + 1 << " field " << c + 1 << ": '" << fa[c] << "' for '"
-                      << fe[c] << "'";
-        ++failures;
-      }
-    }
-  }
+// A file the stage wrote against the same file of the independent run: text
+// exactly, numbers to their printed digits.
+void expect_same_file(const fs::path& actual_path, const fs::path& expected_path) {
+  const support::text_difference d =
+      support::compare_numbers(support::read_file(expected_path), support::read_file(actual_path));
+  EXPECT_TRUE(d.same) << expected_path.filename().string() << ": " << d.where;
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +209,7 @@ TEST(BooreFiles, ThreeSubFaults) {
         "   Two-sets of Fourier amp. of moment-rates are stored",
         "   in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"})
     console.push_back(l);
-  EXPECT_EQ(split_lines(s.console.str()), console);
+  EXPECT_EQ(support::lines_of(s.console.str()), console);
 
   // The envelopes of the last sub-fault (fc = 1 Hz) at samples 2..nt.
   const lines env = read_lines("boore-env.csv");
@@ -390,7 +321,7 @@ TEST(BooreRejects, DegenerateSeedAfterItIsLogged) {
             "   Number of Iterrations = 2", "   Initial Random Number (1-999) = 123459876"};
   log.insert(log.end(), message.begin(), message.end());
   EXPECT_EQ(read_lines("fort.10"), log);
-  EXPECT_EQ(split_lines(s.console.str()), message);
+  EXPECT_EQ(support::lines_of(s.console.str()), message);
   EXPECT_FALSE(fs::exists("Source(No.1)-phase.csv"));
 }
 
@@ -408,7 +339,7 @@ TEST(BooreRejects, SubFaultWhoseWindowHoldsNoSample) {
   const lines log = read_lines("fort.10");
   ASSERT_EQ(log.size(), 7u);
   EXPECT_EQ(lines(log.begin() + 5, log.end()), message);
-  const lines console = split_lines(s.console.str());
+  const lines console = support::lines_of(s.console.str());
   ASSERT_GE(console.size(), 2u);
   EXPECT_EQ(lines(console.end() - 2, console.end()), message);
   EXPECT_EQ(console[console.size() - 3], " Boore Envelope Function is stored in boore-env.csv");
@@ -419,9 +350,7 @@ TEST(BooreRejects, SubFaultWhoseWindowHoldsNoSample) {
 class reference_run : public testing::TestWithParam<const char*> {};
 
 TEST_P(reference_run, FilesConsoleAndLogMatch) {
-  const char* root = std::getenv("VAROD_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const fs::path ref = fs::path(root) / "tests" / "reference" / GetParam();
+  const fs::path ref = support::source_tree() / "tests" / "reference" / GetParam();
   scratch_dir dir;
   stage s;
   read_reference_model(s.io, s.m, ref / "control.csv");
@@ -430,16 +359,13 @@ TEST_P(reference_run, FilesConsoleAndLogMatch) {
   EXPECT_EQ(s.io.record_number(7), 18 + s.m.iflt.nf + 3);
   s.io.close_all();
 
-  const column_form fixed4{column_form::fixed, 4}, list{column_form::list, 9};
-  expect_same_file("Source(No.1)-phase.csv", ref / "Source(No.1)-phase.csv", {list});
-  expect_same_file("boore-env.csv", ref / "boore-env.csv",
-                   {{column_form::fixed, 4}, {column_form::exponent, 4}});
-  for (const char* name : {"Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv"})
-    expect_same_file(name, ref / name, {fixed4, {column_form::exponent, 5}});
-  for (const char* name : {"Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"})
-    expect_same_file(name, ref / name, {fixed4, {column_form::exponent, 7}});
+  for (const char* name :
+       {"Source(No.1)-phase.csv", "boore-env.csv", "Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv",
+        "Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"}) {
+    expect_same_file(name, ref / name);
+  }
 
-  const lines console = split_lines(s.console.str());
+  const lines console = support::lines_of(s.console.str());
   EXPECT_EQ(console, block(read_lines(ref / "console.txt"),
                            "   One Example of Phase Spectra is stored in phase.csv",
                            "   in Moment_Rate-Amp-1.csv and Moment_Rate-Amp-2.csv"));

@@ -34,7 +34,7 @@ double bovn_at(const envelope_params& e, double t, double bov, int niter);
 // of element i-1: sample 1 (t = 0) is 0 in both. Elements from nt on, up
 // to the spans' size, are set to 0 (the windows are used over the whole
 // transform length).
-void fill_envelopes(const envelope_params& e, double dt, int nt, int niter,
-                    std::span<double> bov, std::span<double> bovn);
+void fill_envelopes(const envelope_params& e, double dt, int nt, int niter, std::span<double> bov,
+                    std::span<double> bovn);
 
 }  // namespace varod

@@ -11,7 +11,8 @@
 namespace varod {
 namespace {
 
-// The published figures carry ten significant digits.
+// The figures of the envelope that the tests check, worked out once by hand
+// from its closed form, carry ten significant digits.
 constexpr double kTenDigits = 1e-9;
 
 void expect_figure(double value, double figure, const char* what) {

@@ -27,8 +27,9 @@ struct twiddle_table {
     for (int kmax = size; kmax < n; kmax *= 2) {
       for (int k = 0; k < kmax; ++k) {
         const double theta = static_cast<double>(k * ind) * pi_10_digits / kmax;
-        wr[static_cast<std::size_t>(kmax - 1 + k)] = std::cos(theta);
-        wi[static_cast<std::size_t>(kmax - 1 + k)] = std::sin(theta);
+        const std::size_t at = static_cast<std::size_t>(kmax) - 1 + static_cast<std::size_t>(k);
+        wr[at] = std::cos(theta);
+        wi[at] = std::sin(theta);
       }
     }
     size = n;

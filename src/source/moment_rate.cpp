@@ -1,14 +1,13 @@
 #include "source/moment_rate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <complex>
-#include <exception>
-#include <thread>
 
 #include "complex_div/complex_div.h"
+#include "model/channels.h"
 #include "model/constants.h"
+#include "parallel/parallel_for.h"
 #include "random/random.h"
 #include "source/diagnostics.h"
 #include "source/envelope.h"
@@ -178,16 +177,17 @@ void moment_rate_set(const source_grid& g, const subfault_spectrum& s, double fp
 // ---------------------------------------------------------------------------
 // The stage.
 
-void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate) {
+void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate,
+           bool diagnostics) {
   double& fphs = m.radiation.fphs;
   int& niter = m.nboore.niter;
   int& idum = m.nboore.idum;
 
-  io.skip_record(7);
-  io.skip_record(7);
-  io.read_list(7, {fphs, niter, idum});
+  io.skip_record(control_unit);
+  io.skip_record(control_unit);
+  io.read_list(control_unit, {fphs, niter, idum});
   write_boore_log(io, fphs, niter, idum);
-  if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(7), idum);
+  if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(control_unit), idum);
 
   const source_grid g{m.ntime.nt, m.time.dt, m.freq.dom, m.freq.nom};
   const int nf = m.iflt.nf;
@@ -202,65 +202,55 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
     for (int k = 1; k <= g.nom + 1; ++k) ran0(idum);
   }
 
-  open_phase_file(io);
+  if (diagnostics) announce_phase_file(io);
+  announce_moment_rates(io);
 
-  // Sub-faults go, in order, to whichever thread is free. What a sub-fault
-  // writes (console line, envelope file, the check of its window) comes in
-  // sub-fault order: the thread of sub-fault j waits until announced
-  // reaches j. A stop or failure there stops every thread and is thrown
-  // again after them.
-  std::vector<double> phase_ran, phase_phsav, last_bos;  // set 1 of sub-fault 1; bos of nf
-  std::atomic<int> announced{1};
-  std::atomic<bool> failed{false};
-  std::exception_ptr error;
-  auto stop_with = [&](std::exception_ptr e) {
-    if (!failed.exchange(true)) error = e;
-  };
-
-#pragma omp parallel
-  {
-    source_work w(mom);
-#pragma omp for schedule(dynamic, 1)
-    for (int j = 1; j <= nf; ++j) {
-      if (!failed.load()) subfault_envelopes(g, m.flt.fc(j), niter, w);
-      while (announced.load(std::memory_order_acquire) != j && !failed.load()) {
-        std::this_thread::yield();
+  // Sub-faults in blocks: the threads make the moment rates of a block, then
+  // the calling thread tells the block's sub-faults in order and stops at
+  // the first whose window holds no sample (its moment rates are not made).
+  std::vector<source_work> works(static_cast<std::size_t>(worker_count()), source_work(mom));
+  std::vector<char> window_ok(static_cast<std::size_t>(nf > 0 ? nf : 0), 0);
+  std::vector<double> phase_ran, phase_phsav;         // set 1 of sub-fault 1
+  std::vector<double> last_bov, last_bovn, last_bos;  // envelopes and target of sub-fault nf
+  constexpr int block = 8;
+  for (int j0 = 1; j0 <= nf; j0 += block) {
+    const int j1 = std::min(nf, j0 + block - 1);
+    parallel_for(j0, j1, [&](int j, int t) {
+      source_work& w = works[static_cast<std::size_t>(t)];
+      subfault_envelopes(g, m.flt.fc(j), niter, w);
+      if (j == nf) {
+        last_bov.assign(w.bov.begin(), w.bov.end());
+        last_bovn.assign(w.bovn.begin(), w.bovn.end());
       }
-      if (!failed.load()) {
-        try {
-          write_subfault_progress(io, j);
-          write_envelope_file(io, g, w);
-          if (!window_holds_sample(g, niter, w)) reject_empty_window(io, j, m.flt.fc(j), g.dt);
-        } catch (...) {
-          stop_with(std::current_exception());
+      if (!window_holds_sample(g, niter, w)) return;
+      window_ok[static_cast<std::size_t>(j - 1)] = 1;
+      const subfault_spectrum s{m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)};
+      for (int irnd = 1; irnd <= 2; ++irnd) {
+        int state = set_state[static_cast<std::size_t>(2 * (j - 1) + irnd - 1)];
+        moment_rate_set(
+            g, s, fphs, niter, state, w,
+            std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
+            std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1())));
+        if (j == 1 && irnd == 1) {
+          phase_ran.assign(w.ran.begin(), w.ran.begin() + g.nom + 1);
+          phase_phsav.assign(w.phsav.begin(), w.phsav.begin() + g.nom + 1);
         }
       }
-      announced.store(j + 1, std::memory_order_release);
-      if (failed.load()) continue;
-
-      try {
-        const subfault_spectrum s{m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)};
-        for (int irnd = 1; irnd <= 2; ++irnd) {
-          int state = set_state[static_cast<std::size_t>(2 * (j - 1) + irnd - 1)];
-          moment_rate_set(
-              g, s, fphs, niter, state, w,
-              std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
-              std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1())));
-          if (j == 1 && irnd == 1) {
-            phase_ran.assign(w.ran.begin(), w.ran.begin() + g.nom + 1);
-            phase_phsav.assign(w.phsav.begin(), w.phsav.begin() + g.nom + 1);
-          }
-        }
-        if (j == nf) last_bos = w.bos;
-      } catch (...) {
-        stop_with(std::current_exception());
+      if (j == nf) last_bos = w.bos;
+    });
+    for (int j = j0; j <= j1; ++j) {
+      write_subfault_progress(io, j, diagnostics);
+      if (!window_ok[static_cast<std::size_t>(j - 1)]) {
+        reject_empty_window(io, j, m.flt.fc(j), g.dt);
       }
     }
   }
-  if (error) std::rethrow_exception(error);
 
-  if (nf >= 1) write_phase_rows(io, g, phase_ran, phase_phsav);
-  close_phase_file(io);
+  if (!diagnostics) return;
+  // The files show the envelopes of the last sub-fault and one example of
+  // the random phases: set 1 of sub-fault 1.
+  write_phase_file(io, g, phase_ran, phase_phsav);
+  if (nf >= 1) write_envelope_file(io, g, last_bov, last_bovn);
   if (last_bos.empty()) last_bos.assign(static_cast<std::size_t>(mom), 0.0);
   write_summary_files(io, g, nf, last_bos, frate, rate);
 }

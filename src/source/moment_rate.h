@@ -15,7 +15,10 @@ namespace varod {
 // Stops the run (textio::stop_run, after a message on the console and the
 // log) on a phase seed at the generator's degenerate state and on a
 // sub-fault whose window holds no sample.
-void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate);
+// With diagnostics false, the diagnostic files and the console lines that
+// announce them are left out; everything else is the same.
+void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rate,
+           bool diagnostics = true);
 
 // ---------------------------------------------------------------------------
 // Numerical core: one set of one sub-fault, without files.

@@ -118,7 +118,7 @@ bool fast_significant(double a, int n, char* out, int& x_out) {
     y = a * p10(n - 1 - x);
   }
   if (y < lo * (1 + guard) || y >= hi * (1 - guard)) return false;  // near 10^x
-  const auto truncated = static_cast<std::uint64_t>(y);  // floor: 1 <= y < 1e9
+  const auto truncated = static_cast<std::uint64_t>(y);             // floor: 1 <= y < 1e9
   const double frac = y - static_cast<double>(truncated);
   if (std::fabs(frac - 0.5) < hi * guard) return false;  // near a half
   auto m = truncated + (frac > 0.5 ? 1 : 0);
@@ -142,21 +142,10 @@ bool fast_fixed(double a, int d, char* out, int& ni) {
   if (std::fabs(frac - 0.5) < y * guard) return false;  // near a half
   std::uint64_t m = truncated + (frac > 0.5 ? 1 : 0);
   // Digits of m (none for 0); m <= 1e14.
-  static constexpr std::uint64_t powers[] = {1,
-                                             10,
-                                             100,
-                                             1000,
-                                             10000,
-                                             100000,
-                                             1000000,
-                                             10000000,
-                                             100000000,
-                                             1000000000,
-                                             10000000000,
-                                             100000000000,
-                                             1000000000000,
-                                             10000000000000,
-                                             100000000000000};
+  static constexpr std::uint64_t powers[] = {
+      1,           10,           100,           1000,           10000,
+      100000,      1000000,      10000000,      100000000,      1000000000,
+      10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
   int len = 0;
   while (len < 15 && m >= powers[len]) ++len;
   if (len > d) {

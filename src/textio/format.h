@@ -27,10 +27,10 @@ class format {
   enum class op_kind { literal, skip, slash, i, f, e, a, group_open, group_close };
   struct op {
     op_kind kind;
-    int w = 0;       // width, or n of nX
-    int d = 0;       // decimals / significant digits
-    int repeat = 1;  // of a group (on group_open) or of a descriptor
-    int partner = 0; // index of the matching group_close / group_open
+    int w = 0;         // width, or n of nX
+    int d = 0;         // decimals / significant digits
+    int repeat = 1;    // of a group (on group_open) or of a descriptor
+    int partner = 0;   // index of the matching group_close / group_open
     std::string text;  // literal
   };
   const std::vector<op>& ops() const { return ops_; }

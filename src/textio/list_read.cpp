@@ -160,7 +160,9 @@ void read_list_items(list_input& in, std::span<const read_item> items) {
     in.current = true;
   };
   if (items.empty()) {
-    need_record();
+    // A record skip that meets the end of the file is no failure: the unit
+    // notes the end, and the next read fails at its start.
+    in.fetch();
     in.current = false;
     return;
   }

@@ -24,9 +24,10 @@ class list_input {
 };
 
 // One list-directed read of items (none: skip one record), starting at the
-// next record. Throws transfer_error: "list in"/"end of file" when a record
-// is needed and none is left, and the value errors below, raised on the
-// current record.
+// next record. A skip when no record is left does nothing (the input notes
+// its end in fetch). Throws transfer_error: "list in"/"end of file" when a
+// record is needed for a value and none is left, and the value errors below,
+// raised on the current record.
 void read_list_items(list_input& in, std::span<const read_item> items);
 
 enum class value_error {

@@ -217,15 +217,16 @@ TEST(list_read, end_of_input_and_record_skips) {
   const read_item one[] = {read_item(a)};
   read_list_items(in, one);
   EXPECT_EQ(a, 4);
-  for (std::size_t n : {0u, 1u}) {
-    try {
-      read_list_items(in, std::span<const read_item>(one, n));
-      ADD_FAILURE();
-    } catch (const transfer_error& e) {
-      EXPECT_EQ(e.context, "list in");
-      EXPECT_EQ(e.reason, "end of file");
-      EXPECT_FALSE(e.on_record);
-    }
+  // A skip at the end of the input is no failure (the unit notes the end);
+  // a read that needs a value is.
+  EXPECT_NO_THROW(read_list_items(in, {}));
+  try {
+    read_list_items(in, one);
+    ADD_FAILURE();
+  } catch (const transfer_error& e) {
+    EXPECT_EQ(e.context, "list in");
+    EXPECT_EQ(e.reason, "end of file");
+    EXPECT_FALSE(e.on_record);
   }
   // Items still needed when the records run out.
   lines short_file({"1 2"});

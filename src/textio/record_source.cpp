@@ -47,8 +47,8 @@ class fd_source final : public record_source {
       rec.append(p, end_ - begin_);
       begin_ = end_;
       if (rec.size() > longest_record) {
-        throw transfer_error{"read", "record longer than " + std::to_string(longest_record) +
-                                         " characters"};
+        throw transfer_error{
+            "read", "record longer than " + std::to_string(longest_record) + " characters"};
       }
     }
     drop_carriage_return(rec);

@@ -13,6 +13,7 @@
 #include <istream>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include "textio/edit.h"
 #include "textio/list_read.h"
@@ -27,9 +28,6 @@ namespace varod::textio {
 namespace {
 
 constexpr int unit_count = 100;  // units 0 to 99
-constexpr int error_unit = 0;
-constexpr int keyboard_unit = 5;
-constexpr int console_unit = 6;
 constexpr std::size_t output_buffer = std::size_t{1} << 20;
 constexpr std::size_t record_shown = 200;  // characters of a record in the report
 
@@ -74,24 +72,26 @@ std::size_t text_width(std::string_view format_text) {
   return std::string::npos;
 }
 
-// make_temp_file with the stop signals held back, so that an interrupt
-// cannot fall between the creation of the file and its entry in the table
-// that the signal handler empties.
-bool make_registered_temp(const std::string& target, temp_file& t) {
-  sigset_t stops, old;
-  sigemptyset(&stops);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
-  ::sigprocmask(SIG_BLOCK, &stops, &old);
-  const bool made = make_temp_file(target, t);
-  const int e = errno;
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  errno = e;
-  return made;
-}
-
 bool exists(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A file that the user may not, or chose not to, have written: no write
+// permission for us, or none for anyone (a file made read-only stays so even
+// for root).
+bool read_only(const std::string& path, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// An output file that may replace the file of that name: not a folder, and
+// not a read-only file (a symbolic link is replaced, never followed). Throws
+// the failure of the open.
+void check_replaceable(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) throw system_error("open", EISDIR);
+  if (S_ISREG(st.st_mode) && read_only(path, st)) throw system_error("open", EACCES);
 }
 
 // One unit: its connection, its input position and its pending output.
@@ -193,39 +193,20 @@ class unit_sink final : public record_sink {
   unit_state& u_;
 };
 
-// Ends a connection normally: pending output written, an explicitly opened
-// output file renamed over the named one (left as it was when nothing was
-// written to it and it exists), descriptors closed.
-void close_unit(unit_state& u) {
-  if (!u.connected) return;
-  if (!u.temp.path.empty()) {
-    if (u.written) flush_out(u);
-    const int fd = u.fd;
-    u.fd = u.temp.fd = -1;
-    if (::close(fd) != 0) throw system_error("close", errno);
-    if (u.written || !exists(u.path)) {
-      if (::rename(u.temp.path.c_str(), u.path.c_str()) != 0) throw system_error("close", errno);
-    } else {
-      ::unlink(u.temp.path.c_str());
-    }
-    forget_temp_file(u.temp);
-  } else if (u.fd >= 0) {
-    flush_out(u);
-    const int fd = u.fd;
-    u.fd = -1;
-    if (::close(fd) != 0) throw system_error("close", errno);
-  }
-  u.reset();
-}
+// An output file closed and complete, waiting for the end of the run to
+// replace the file of its name.
+struct pending_file {
+  int unit = 0;
+  std::string name, path;
+  temp_file temp;
+};
 
-// Ends a connection after a failure: an output file under a temporary name
-// is removed, so the earlier file of that name stays; a file written in place
+// Ends a connection after a failure: an output file under construction is
+// discarded, so the earlier file of that name stays; a file written in place
 // keeps what was written.
 void abandon_unit(unit_state& u) noexcept {
-  if (!u.temp.path.empty()) {
-    if (u.fd >= 0) ::close(u.fd);
-    ::unlink(u.temp.path.c_str());
-    forget_temp_file(u.temp);
+  if (u.temp.fd >= 0) {
+    discard_temp_file(u.temp);
   } else if (u.fd >= 0) {
     try {
       flush_out(u);
@@ -321,8 +302,12 @@ struct units::impl {
     if (d == direction::output) {
       // Created or emptied at its first use and written in place, each
       // record at once, so the parameter log survives however the run ends.
-      u.fd = ::open(u.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (u.fd < 0) throw system_error("open", errno);
+      // Never through a symbolic link, whose target would be emptied.
+      u.fd = ::open(u.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (u.fd < 0) {
+        if (errno == ELOOP) throw transfer_error{"open", "a symbolic link, not followed"};
+        throw system_error("open", errno);
+      }
       u.flush_each = true;
     } else {
       start_reading(u);
@@ -360,15 +345,67 @@ struct units::impl {
     if (!u.connected) connect_fort(u, direction::output);
     if (u.dir == direction::input) throw transfer_error{"write", "unit is connected for input"};
     if (u.dir == direction::none) {
-      if (u.temp.path.empty()) {  // opened with status old
+      if (u.temp.fd < 0) {  // opened with status old
         u.source.reset();
-        if (!make_registered_temp(u.path, u.temp)) throw system_error("open", errno);
+        check_replaceable(u.path);
+        if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
       }
       u.fd = u.temp.fd;
       u.out.reserve(output_buffer + 4096);
       u.dir = direction::output;
     }
     return u;
+  }
+
+  // Ends a connection normally: pending output written; a file written in
+  // place closed; an output file under construction kept for the commit at
+  // the end of the run (dropped when nothing was written to it and its
+  // file exists).
+  void close_unit(unit_state& u) {
+    if (!u.connected) return;
+    if (u.temp.fd >= 0) {
+      if (u.written) flush_out(u);
+      u.fd = -1;
+      if (!u.written && exists(u.path)) {
+        discard_temp_file(u.temp);
+      } else {
+        pending.push_back({u.number, u.name, u.path, u.temp});
+        u.temp = temp_file{};
+      }
+    } else if (u.fd >= 0) {
+      flush_out(u);
+      const int fd = u.fd;
+      u.fd = -1;
+      if (::close(fd) != 0) throw system_error("close", errno);
+    }
+    u.reset();
+  }
+
+  // A file opened anew replaces what a closed unit wrote to it earlier.
+  void drop_pending(const std::string& path) noexcept {
+    for (auto p = pending.begin(); p != pending.end();) {
+      if (p->path == path) {
+        discard_temp_file(p->temp);
+        p = pending.erase(p);
+      } else {
+        ++p;
+      }
+    }
+  }
+
+  // Every output file of the run takes its name, in the order of the closes.
+  void commit_pending() {
+    const commit_guard guard;
+    while (!pending.empty()) {
+      pending_file p = std::move(pending.front());
+      pending.erase(pending.begin());
+      if (!commit_temp_file(p.temp, p.path)) {
+        const int err = errno;
+        unit_state& u = table[p.unit];
+        u.name = p.name;
+        fail(p.unit, &u, system_error("close", err));
+      }
+    }
   }
 
   void abandon_all() noexcept {
@@ -382,9 +419,15 @@ struct units::impl {
         abandon_unit(u);
       }
     }
+    for (pending_file& p : pending) discard_temp_file(p.temp);
+    pending.clear();
   }
 
+  // The unit's state for the report, whatever went wrong.
+  unit_state* state_of(int unit) { return unit >= 0 && unit < unit_count ? &table[unit] : nullptr; }
+
   std::array<unit_state, unit_count> table;
+  std::vector<pending_file> pending;
   std::ostream* err;
   std::string scratch;  // the record being built
   bool lately_writing = true;
@@ -411,7 +454,7 @@ void units::open(int unit, std::string_view name, open_status status) {
     m.fail(unit, nullptr, transfer_error{"open", "unit is preconnected"});
   }
   try {
-    close_unit(u);
+    m.close_unit(u);
   } catch (const transfer_error& e) {
     m.fail(unit, &u, e);
   }
@@ -425,11 +468,9 @@ void units::open(int unit, std::string_view name, open_status status) {
       struct stat st {};
       if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) throw system_error("open", EISDIR);
     } else {
-      struct stat st {};
-      if (::stat(u.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        throw system_error("open", EISDIR);
-      }
-      if (!make_registered_temp(u.path, u.temp)) throw system_error("open", errno);
+      check_replaceable(u.path);
+      m.drop_pending(u.path);
+      if (!make_temp_file(u.path, u.temp)) throw system_error("open", errno);
       u.fd = u.temp.fd;
     }
   } catch (const transfer_error& e) {
@@ -447,7 +488,7 @@ void units::close(int unit) {
     return;
   }
   try {
-    close_unit(u);
+    m.close_unit(u);
   } catch (const transfer_error& e) {
     m.fail(unit, &u, e);
   }
@@ -455,6 +496,32 @@ void units::close(int unit) {
 
 void units::close_all() {
   for (int n = 0; n < unit_count; ++n) close(n);
+  p_->commit_pending();
+}
+
+void units::check_output(int unit, std::string_view name) {
+  impl& m = *p_;
+  unit_state& u = m.at(unit);
+  const std::string file(name);
+  const std::string path = absolute_path(file);
+  m.begin(true, false);
+  m.end();
+  try {
+    if (file == "fort." + std::to_string(unit)) {
+      // Written in place: never through a symbolic link.
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) throw transfer_error{"open", "a symbolic link, not followed"};
+        if (S_ISDIR(st.st_mode)) throw system_error("open", EISDIR);
+        if (read_only(path, st)) throw system_error("open", EACCES);
+      }
+    } else {
+      check_replaceable(path);
+    }
+  } catch (const transfer_error& e) {
+    if (!u.connected) u.name = file;
+    m.fail(unit, &u, e);
+  }
 }
 
 void units::abandon_all() noexcept { p_->abandon_all(); }
@@ -469,7 +536,7 @@ void units::read_list(int unit, std::initializer_list<read_item> items) {
 void units::read_list(int unit, std::span<const read_item> items) {
   impl& m = *p_;
   m.begin(false, true);
-  unit_state* u = nullptr;
+  unit_state* u = m.state_of(unit);
   try {
     u = &m.for_input(unit);
     if (u->eof) throw transfer_error{"read start", "end of file"};
@@ -485,7 +552,7 @@ void units::skip_record(int unit) { read_list(unit, std::span<const read_item>()
 std::string units::read_text(int unit, std::string_view format_text) {
   impl& m = *p_;
   m.begin(false, false, format_text);
-  unit_state* u = nullptr;
+  unit_state* u = m.state_of(unit);
   std::string text;
   try {
     u = &m.for_input(unit);
@@ -522,7 +589,7 @@ void units::write_list(int unit, std::initializer_list<list_item> items) {
 void units::write_list(int unit, std::span<const list_item> items) {
   impl& m = *p_;
   m.begin(true, true);
-  unit_state* u = nullptr;
+  unit_state* u = m.state_of(unit);
   try {
     u = &m.for_output(unit);
     unit_sink sink(*u);
@@ -540,7 +607,7 @@ void units::write_formatted(int unit, const format& fmt, std::initializer_list<f
 void units::write_formatted(int unit, const format& fmt, std::span<const fmt_item> items) {
   impl& m = *p_;
   m.begin(true, false, fmt.text());
-  unit_state* u = nullptr;
+  unit_state* u = m.state_of(unit);
   try {
     u = &m.for_output(unit);
     unit_sink sink(*u);

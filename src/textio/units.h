@@ -32,10 +32,17 @@
 
 namespace varod::textio {
 
+// The preconnected units.
+inline constexpr int error_unit = 0;
+inline constexpr int keyboard_unit = 5;
+inline constexpr int console_unit = 6;
+
 enum class open_status {
-  unknown,  // for output: the file is written under a temporary name in the
-            // same directory and replaces the named file when it is closed,
-            // so an interrupted run never leaves it half-written
+  unknown,  // for output: the file is written without a name (or under a
+            // hidden temporary one) in the same folder and replaces the named
+            // file at the end of a normal run (close_all), so a failed or
+            // interrupted run never leaves it half-written or mixed with the
+            // files of an earlier run
   old,      // for input: the file must exist
 };
 
@@ -80,10 +87,18 @@ class units {
   // ("open: null file name"), so is a missing file with status old.
   void open(int unit, std::string_view name, open_status status = open_status::unknown);
   // Close, keeping the file: an output file now holds exactly the records
-  // written since its open.
+  // written since its open; opened with status unknown, it takes its name at
+  // close_all.
   void close(int unit);
-  // End of a normal run: close every unit still open.
+  // End of a normal run: close every unit still open, then give every output
+  // file of the run its name, in the order of the closes. Until then the
+  // files of an earlier run stand as they were.
   void close_all();
+  // The failure that an output to the named file would meet at its open (a
+  // folder, a file the user made read-only, a log that is a symbolic link),
+  // reported now, before any work is done. fort.N files are written in place,
+  // any other name under construction and then renamed.
+  void check_output(int unit, std::string_view name);
   // End of a failed or stopped run: output files opened with status unknown
   // and not yet closed are discarded (the earlier file of that name stays as
   // it was); the parameter log and other automatically connected files are
@@ -119,9 +134,5 @@ class units {
   struct impl;
   std::unique_ptr<impl> p_;
 };
-
-// For a signal handler that ends the process: removes the temporary files of
-// output units that are still open. Async-signal-safe.
-void unlink_temporaries() noexcept;
 
 }  // namespace varod::textio

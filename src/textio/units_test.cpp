@@ -51,6 +51,7 @@ class units_test : public ::testing::Test {
 
   // Runs the statements, which must fail; returns the report.
   std::string failure(const std::function<void(units&)>& statements) {
+    error.str("");
     units io(keyboard, console, error);
     try {
       statements(io);
@@ -108,17 +109,19 @@ TEST_F(units_test, fort_files_are_connected_at_first_use_and_kept) {
   EXPECT_EQ(listing(), (std::set<std::string>{"fort.10", "fort.11"}));
 }
 
-TEST_F(units_test, an_output_file_replaces_the_older_one_at_close) {
+TEST_F(units_test, an_output_file_replaces_the_older_one_at_the_end_of_the_run) {
   put("grfault.axyz", std::string(1000, 'o') + "\nold\n");
   const mode_t old_mask = ::umask(027);
   units io(keyboard, console, error);
   io.open(8, "grfault.axyz   ");  // trailing blanks are not part of the name
   io.write_formatted(8, format("(1X,F10.6,2I10)"), {0.5, 1, 4});
   io.write_formatted(8, format("(1X,I10,/,/,/)"), {1});
-  // Until the close the old file stands and the new one is a hidden temporary.
-  EXPECT_EQ(slurp("grfault.axyz"), std::string(1000, 'o') + "\nold\n");
-  EXPECT_EQ(listing().size(), 2u);
   io.close(8);
+  // Until the end of the run the old file stands, and the new one has no
+  // name (or a hidden one where the file system cannot make nameless files).
+  EXPECT_EQ(slurp("grfault.axyz"), std::string(1000, 'o') + "\nold\n");
+  EXPECT_LE(listing().size(), 2u);
+  io.close_all();
   ::umask(old_mask);
   EXPECT_EQ(slurp("grfault.axyz"), "   0.500000         1         4\n          1\n\n\n\n");
   EXPECT_EQ(listing(), std::set<std::string>{"grfault.axyz"});
@@ -127,12 +130,14 @@ TEST_F(units_test, an_output_file_replaces_the_older_one_at_close) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // as a new file under that umask
 
   // Each open starts the file anew.
-  io.open(20, "boore-env.csv");
-  io.write_list(20, {"first"});
-  io.close(20);
-  io.open(20, "boore-env.csv");
-  io.write_list(20, {"second"});
-  io.close_all();
+  units again(keyboard, console, error);
+  auto& io2 = again;
+  io2.open(20, "boore-env.csv");
+  io2.write_list(20, {"first"});
+  io2.close(20);
+  io2.open(20, "boore-env.csv");
+  io2.write_list(20, {"second"});
+  io2.close_all();
   EXPECT_EQ(slurp("boore-env.csv"), " second\n");
 }
 
@@ -143,6 +148,7 @@ TEST_F(units_test, open_and_close_without_output) {
   io.close(21);
   io.open(22, "new.csv");
   io.close(22);
+  io.close_all();
   EXPECT_EQ(slurp("kept.csv"), "kept\n");  // nothing written: left as it was
   EXPECT_TRUE(fs::exists("new.csv"));      // a missing file is created
   EXPECT_EQ(fs::file_size("new.csv"), 0u);
@@ -164,17 +170,6 @@ TEST_F(units_test, an_abandoned_run_leaves_the_earlier_files) {
   }  // destroyed without close_all: abandoned as well
   EXPECT_EQ(slurp("grfault.axyz"), "earlier result\n");
   EXPECT_EQ(listing(), std::set<std::string>{"grfault.axyz"});
-}
-
-TEST_F(units_test, a_signal_handler_can_remove_the_temporaries) {
-  units io(keyboard, console, error);
-  io.open(22, "Moment-Rate-Acc-1.csv");
-  io.write_list(22, {1});
-  io.write_list(10, {"log"});
-  unlink_temporaries();
-  EXPECT_EQ(listing(), std::set<std::string>{"fort.10"});
-  io.abandon_all();
-  EXPECT_EQ(listing(), std::set<std::string>{"fort.10"});
 }
 
 TEST_F(units_test, reading_a_control_file) {
@@ -255,13 +250,15 @@ TEST_F(units_test, failure_reports) {
          io.read_list(7, {d, d, d});
        },
        "list in: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
-      {"skip past the end",
+      // A skip at the end is no failure; the read after it fails at its start.
+      {"read after a skip past the end",
        [&](units& io) {
          io.open(7, "ctl.csv", open_status::old);
          io.skip_record(7);
          io.skip_record(7);
+         io.read_list(7, {d});
        },
-       "list in: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
+       "read start: end of file\n" + ctl + list_io + lately_reading + "last record 1: 1 2\n"},
       {"read after the last record without line end",
        [&](units& io) {
          io.open(7, "last.csv", open_status::old);
@@ -364,11 +361,39 @@ TEST_F(units_test, a_failure_abandons_the_output_files) {
 
 TEST_F(units_test, a_full_disk_is_a_failure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", "fort.10");
-  EXPECT_EQ(failure([](units& io) { io.write_list(10, {"log line"}); }),
-            "write: No space left on device\napparent state: unit 10 named fort.10\n"
+  std::ofstream full("/dev/full");
+  units io(keyboard, full, error);
+  EXPECT_THROW(io.write_list(6, {"console line"}), io_failure);
+  EXPECT_EQ(error.str(),
+            "write: No space left on device\napparent state: unit 6 (unnamed)\n"
             "last format: list io\n" +
                 lately_writing);
+}
+
+TEST_F(units_test, the_log_is_never_written_through_a_symbolic_link) {
+  put("target.txt", "precious\n");
+  fs::create_symlink("target.txt", "fort.10");
+  EXPECT_EQ(failure([](units& io) { io.write_list(10, {"log line"}); }),
+            "open: a symbolic link, not followed\napparent state: unit 10 named fort.10\n"
+            "last format: list io\n" +
+                lately_writing);
+  EXPECT_EQ(slurp("target.txt"), "precious\n");
+  // The check before a run says the same without writing anything.
+  EXPECT_EQ(failure([](units& io) { io.check_output(10, "fort.10"); }),
+            "open: a symbolic link, not followed\napparent state: unit 10 named fort.10\n" +
+                lately_writing);
+}
+
+TEST_F(units_test, a_read_only_file_is_not_replaced) {
+  put("grfault.axyz", "kept\n");
+  fs::permissions("grfault.axyz", fs::perms::owner_read);  // also for root
+  EXPECT_EQ(
+      failure([](units& io) { io.check_output(8, "grfault.axyz"); }),
+      "open: Permission denied\napparent state: unit 8 named grfault.axyz\n" + lately_writing);
+  EXPECT_EQ(
+      failure([](units& io) { io.open(8, "grfault.axyz"); }),
+      "open: Permission denied\napparent state: unit 8 named grfault.axyz\n" + lately_writing);
+  EXPECT_EQ(slurp("grfault.axyz"), "kept\n");
 }
 
 TEST_F(units_test, a_file_size_limit_is_a_failure_that_keeps_the_old_file) {

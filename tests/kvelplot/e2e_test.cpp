@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run_program.h"
-#include "support/scratch_dir.h"
 
 namespace {
 
@@ -31,12 +31,6 @@ using varod::support::scratch_dir;
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
-}
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 // The run's files in `dir`: the log first and older, as a run leaves them.
@@ -56,20 +50,21 @@ struct outcome {
   std::string out, err;
 };
 
-// kvelplot with `args` in `dir`; `prefix` runs before it in the same shell
-// (limits, traps).
-outcome run(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
-  const std::string cmd = "cd " + quoted(dir.string()) + " && " + prefix + " " +
-                          quoted(env("KVELPLOT_BIN")) + " " + args +
-                          " >.kvelplot-out 2>.kvelplot-err";
-  const int raw = std::system(("bash -c " + quoted(cmd)).c_str());
-  outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = read_file(dir / ".kvelplot-out");
-  o.err = read_file(dir / ".kvelplot-err");
-  fs::remove(dir / ".kvelplot-out");
-  fs::remove(dir / ".kvelplot-err");
-  return o;
+// The words of a command line typed without quotes.
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  std::string word;
+  while (in >> word) w.push_back(word);
+  return w;
+}
+
+// kvelplot with `args` in `dir`.
+outcome run(const std::string& args, const fs::path& dir) {
+  const varod::support::program_run r =
+      varod::support::run_in(dir, "", env("KVELPLOT_BIN"), "", words(args));
+  for (const char* scratch : {".keyboard", ".stdout", ".stderr"}) fs::remove(dir / scratch);
+  return {r.status, r.out, r.err};
 }
 
 // The lines of the error stream that are not warnings.

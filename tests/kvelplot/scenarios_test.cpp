@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run_program.h"
-#include "support/scratch_dir.h"
 
 namespace {
 
@@ -67,17 +67,21 @@ struct outcome {
   std::string out, err;
 };
 
+// The words of a command line typed without quotes.
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  std::string word;
+  while (in >> word) w.push_back(word);
+  return w;
+}
+
+// kvelplot with `args` in `dir`; `prefix` runs before it in the same shell
+// (limits, traps: sh, where ulimit -f counts blocks of 512 bytes).
 outcome kvelplot(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
-  const std::string cmd = "cd " + quoted(dir.string()) + " && " + prefix + " " +
-                          quoted(KVELPLOT_BINARY) + " " + args + " >.kvelplot-out 2>.kvelplot-err";
-  const int raw = std::system(("bash -c " + quoted(cmd)).c_str());
-  outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = read_file(dir / ".kvelplot-out");
-  o.err = read_file(dir / ".kvelplot-err");
-  fs::remove(dir / ".kvelplot-out");
-  fs::remove(dir / ".kvelplot-err");
-  return o;
+  const program_run r = run_in(dir, "", KVELPLOT_BINARY, prefix, words(args));
+  for (const char* scratch : {".keyboard", ".stdout", ".stderr"}) fs::remove(dir / scratch);
+  return {r.status, r.out, r.err};
 }
 
 std::vector<std::string> error_lines(const std::string& err) {
@@ -243,8 +247,8 @@ TEST(KvelplotScenarios, AFullDiskLeavesTheEarlierFiles) {
   ASSERT_LT(largest_table, 100000u);
   ASSERT_GT(smallest_picture, 100000u);
   for (const char* kb : {"40", "100"}) {
-    const outcome o =
-        kvelplot("--points 1", dir.path(), std::string("trap '' XFSZ; ulimit -f ") + kb + ";");
+    const std::string blocks = std::to_string(2 * std::stoi(kb));
+    const outcome o = kvelplot("--points 1", dir.path(), "trap '' XFSZ; ulimit -f " + blocks + ";");
     EXPECT_EQ(o.status, 2) << kb << ": " << o.err;
     const auto lines = error_lines(o.err);
     ASSERT_EQ(lines.size(), 1u) << o.err;

@@ -1,6 +1,5 @@
 #include "support/run_program.h"
 
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -10,26 +9,6 @@
 namespace varod::support {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put_file(const fs::path& dir, const std::string& name, const std::string& text) {
-  std::ofstream out(dir / name, std::ios::binary);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + (dir / name).string());
-}
-
-fs::path fresh_directory() {
-  std::string pattern = (fs::temp_directory_path() / "varod-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 std::string program_run::file(const std::string& name) const { return read_file(dir / name); }
 bool program_run::has(const std::string& name) const { return fs::exists(dir / name); }
@@ -43,10 +22,11 @@ std::string quoted(const std::string& s) {
 }  // namespace
 
 program_run run_in(const fs::path& dir, const std::string& keyboard, const std::string& binary,
-                   const std::string& env_prefix) {
+                   const std::string& env_prefix, const std::vector<std::string>& args) {
   put_file(dir, ".keyboard", keyboard);
-  const std::string cmd = "cd " + quoted(dir.string()) + " && " + env_prefix + " " +
-                          quoted(binary) + " < .keyboard > .stdout 2> .stderr";
+  std::string cmd = "cd " + quoted(dir.string()) + " && " + env_prefix + " " + quoted(binary);
+  for (const std::string& a : args) cmd += " " + quoted(a);
+  cmd += " < .keyboard > .stdout 2> .stderr";
   const int raw = std::system(cmd.c_str());
   program_run r;
   r.dir = dir;

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "support/files.h"
 
 namespace varod::support {
 
@@ -30,22 +33,15 @@ struct program_run {
   bool has(const std::string& name) const;
 };
 
-// A fresh empty directory under the system's temporary directory.
-std::filesystem::path fresh_directory();
-
-// Writes text to dir/name.
-void put_file(const std::filesystem::path& dir, const std::string& name, const std::string& text);
-
-// Reads a whole file; "" when it does not exist.
-std::string read_file(const std::filesystem::path& path);
-
-// Runs `binary` in dir with `keyboard` on standard input. Extra environment
-// assignments (e.g. "OMP_NUM_THREADS=1") may be given as a shell prefix.
+// Runs `binary` with the arguments args in dir, with `keyboard` on standard
+// input. Extra environment assignments (e.g. "OMP_NUM_THREADS=1") may be
+// given as a shell prefix.
 program_run run_in(const std::filesystem::path& dir, const std::string& keyboard,
-                   const std::string& binary, const std::string& env_prefix = "");
+                   const std::string& binary, const std::string& env_prefix = "",
+                   const std::vector<std::string>& args = {});
 
-// Runs varod2009 in a fresh directory on a control file given as text, typing
-// its name "control.csv" at the prompt.
+// Runs varod2009 in a fresh directory (removed when the test passes) on a control file given as
+// text, typing its name "control.csv" at the prompt.
 program_run run_varod(const std::string& control_text, const std::string& env_prefix = "");
 
 // Path of the varod2009 binary under test, and of the source tree.
