@@ -26,6 +26,19 @@
 #include "support/files.h"
 #include "support/run_program.h"
 
+// Built with AddressSanitizer or ThreadSanitizer (GCC and clang say it
+// differently).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define sanitized_build 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define sanitized_build 1
+#endif
+#endif
+#ifndef sanitized_build
+#define sanitized_build 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -232,7 +245,7 @@ TEST(KvelplotScenarios, PlantedLinksAndFilesOfEarlierRuns) {
 // cut short, the run ends with status 2 naming it, the files of the earlier
 // run stay as they were and no temporary is left. The pictures are drawn in
 // processes of their own and checked to their last chunk.
-TEST(KvelplotScenarios, AFullDiskLeavesTheEarlierFiles) {
+TEST(KvelplotScenarios, FileSizeLimitOfAFullDiskLeavesTheEarlierFiles) {
   const scratch_dir dir;
   copy_ref01(dir.path());
   ASSERT_EQ(kvelplot("--points 1 --lowcut 0.2", dir.path()).status, 0);
@@ -351,8 +364,8 @@ TEST(KvelplotScenarios, ALogOfAnotherGridIsNotUsed) {
 // a run whose own arrays do not fit says how much it needs; one whose
 // libraries run out (FFTW, the fonts of the pictures) says that.
 TEST(KvelplotScenarios, LittleMemoryEndsWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#if sanitized_build
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
 #else
   const scratch_dir dir;
   // One point of 8192 frequencies.
