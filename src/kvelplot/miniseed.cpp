@@ -2,10 +2,10 @@
 
 #include <libmseed.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 #include "kvelplot/output_files.h"
 
@@ -49,8 +49,22 @@ char band_code(double rate) {
 }
 
 std::int64_t parse_start_time(const std::string& text) {
-  static const std::regex form(R"(\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}:\d{2}(\.\d{1,6})?)?)");
-  if (!std::regex_match(text, form))
+  // YYYY-MM-DD, then THH:MM:SS, then a point and one to six digits.
+  auto digits = [&](std::size_t from, std::size_t count) {
+    if (from + count > text.size()) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+      if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+    return true;
+  };
+  auto at = [&](std::size_t i, char c) { return i < text.size() && text[i] == c; };
+  bool valid = digits(0, 4) && at(4, '-') && digits(5, 2) && at(7, '-') && digits(8, 2);
+  if (valid && text.size() > 10) {
+    valid = at(10, 'T') && digits(11, 2) && at(13, ':') && digits(14, 2) && at(16, ':') &&
+            digits(17, 2);
+    if (valid && text.size() > 19)
+      valid = at(19, '.') && text.size() >= 21 && text.size() <= 26 && digits(20, text.size() - 20);
+  }
+  if (!valid)
     throw usage_error("--start-time: '" + text + "' is not a time YYYY-MM-DDTHH:MM:SS[.ffffff]");
   std::string copy = text;
   const hptime_t t = ms_timestr2hptime(copy.data());

@@ -7,10 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <system_error>
 
@@ -107,15 +108,29 @@ void write_all(int fd, const std::string& contents, const fs::path& name) {
   }
 }
 
-// The names of the files: what point-NN and the tables are called.
-const std::regex own_name(
-    R"((point-[0-9]{2,}(\.csv|-motion\.png|\.acc\.bbp|\.vel\.bbp|\.mseed)|peaks\.csv|psa\.csv|)"
-    R"(fourier\.csv|fourier\.png|psa\.png|warnings\.txt))");
+// The name of a file a run writes: point-NN with one of its endings, or a
+// table, picture or the warnings.
+bool own_name(const std::string& name) {
+  for (const char* fixed :
+       {"peaks.csv", "psa.csv", "fourier.csv", "fourier.png", "psa.png", "warnings.txt"})
+    if (name == fixed) return true;
+  const std::string prefix = "point-";
+  if (name.rfind(prefix, 0) != 0) return false;
+  std::size_t digits = 0;
+  while (prefix.size() + digits < name.size() &&
+         std::isdigit(static_cast<unsigned char>(name[prefix.size() + digits])) != 0)
+    ++digits;
+  if (digits < 2) return false;
+  const std::string ending = name.substr(prefix.size() + digits);
+  for (const char* e : {".csv", "-motion.png", ".acc.bbp", ".vel.bbp", ".mseed"})
+    if (ending == e) return true;
+  return false;
+}
 
 }  // namespace
 
 bool own_output_name(const std::string& filename) {
-  if (std::regex_match(filename, own_name)) return true;
+  if (own_name(filename)) return true;
   // A temporary: "." NAME "." and six characters of mkstemp, or ".tmp" (the
   // fixed suffix of earlier versions).
   if (filename.size() < 3 || filename[0] != '.') return false;
@@ -125,7 +140,7 @@ bool own_output_name(const std::string& filename) {
   const bool random = suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
                         return std::isalnum(static_cast<unsigned char>(c)) != 0;
                       });
-  return (random || suffix == "tmp") && std::regex_match(filename.substr(1, dot - 1), own_name);
+  return (random || suffix == "tmp") && own_name(filename.substr(1, dot - 1));
 }
 
 void remove_temporaries_on_signals() {
