@@ -19,18 +19,29 @@ namespace {
 // their own (which FFTW allows from several threads at once).
 std::mutex planner;
 
+// The plans by transform length, destroyed when the program ends.
+struct plan_cache {
+  std::map<int, fftw_plan> plans;
+  plan_cache() = default;
+  plan_cache(const plan_cache&) = delete;
+  plan_cache& operator=(const plan_cache&) = delete;
+  ~plan_cache() {
+    for (const auto& [n, p] : plans) fftw_destroy_plan(p);
+  }
+};
+
 fftw_plan plan_for(int n) {
-  static std::map<int, fftw_plan> plans;
+  static plan_cache cache;
   const std::lock_guard<std::mutex> lock(planner);
-  const auto found = plans.find(n);
-  if (found != plans.end()) return found->second;
+  const auto found = cache.plans.find(n);
+  if (found != cache.plans.end()) return found->second;
   std::vector<std::complex<double>> in(static_cast<std::size_t>(n) / 2 + 1);
   std::vector<double> out(static_cast<std::size_t>(n));
   const fftw_plan p = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex*>(in.data()),
                                            out.data(), FFTW_ESTIMATE | FFTW_UNALIGNED);
   if (p == nullptr)
     throw std::runtime_error("FFTW could not plan a transform of length " + std::to_string(n));
-  plans.emplace(n, p);
+  cache.plans.emplace(n, p);
   return p;
 }
 
