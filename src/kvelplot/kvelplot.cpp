@@ -3,12 +3,11 @@
 // intensity measures, response and Fourier spectra, written as CSV tables,
 // three-component text and MiniSEED files and PNG pictures.
 
-#include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -143,9 +142,10 @@ int run(const options& o) {
     // computed: three loads of ten samples per sample and their responses.
     const double n = 2.0 * rs.nom;
     const double kept = 8.0 * (9.0 * n + 4.0 * rs.nom) * static_cast<double>(selected.size());
-    const double working = 8.0 * 6.0 * load_oversampling * n * omp_get_max_threads();
-    memory_need = std::to_string(selected.size()) + " points of " + std::to_string(2 * rs.nom) +
-                  " samples need about " +
+    const double working = 8.0 * 6.0 * load_oversampling * n;
+    memory_need = "computing " + std::to_string(selected.size()) +
+                  (selected.size() == 1 ? " point of " : " points of ") +
+                  std::to_string(2 * rs.nom) + " samples takes about " +
                   std::to_string(static_cast<long long>((kept + working) / 1e6) + 1) + " MB";
   }
   const bool cm = o.units == length_unit::cm;
@@ -205,32 +205,18 @@ int run(const options& o) {
   // stops the program when it runs out of it).
   prepare_point_motion(static_cast<std::size_t>(rs.nom));
 
-  // Points are independent: they are computed on every core, each into its
-  // own place; only the main thread takes the stop signals.
-  std::vector<point_motion> motions(selected.size());
-  std::exception_ptr failure;
-  {
-#pragma omp parallel
-    {
-      if (omp_get_thread_num() != 0) keep_stop_signals_from_this_thread();
-#pragma omp for schedule(dynamic)
-      for (std::size_t i = 0; i < selected.size(); ++i) {
-        try {
-          motion_options own = mo;
-          // Causal integration from rest a little before the first P wave,
-          // which the band limit smears over a few samples.
-          own.rest_until =
-              infos[i].arrivals ? std::max(0.0, infos[i].arrivals->first_p - 5.0 * dt) : 0.0;
-          motions[i] =
-              compute_point_motion(rs.points[static_cast<std::size_t>(selected[i] - 1)], dom, own);
-        } catch (...) {
-#pragma omp critical(kvelplot_failure)
-          if (!failure) failure = std::current_exception();
-        }
-      }
-    }
+  // One point after the other, in this one thread: the pictures are drawn
+  // in processes forked from it, which must not inherit threads.
+  std::vector<point_motion> motions;
+  motions.reserve(selected.size());
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    motion_options own = mo;
+    // Causal integration from rest a little before the first P wave, which
+    // the band limit smears over a few samples.
+    own.rest_until = infos[i].arrivals ? std::max(0.0, infos[i].arrivals->first_p - 5.0 * dt) : 0.0;
+    motions.push_back(
+        compute_point_motion(rs.points[static_cast<std::size_t>(selected[i] - 1)], dom, own));
   }
-  if (failure) std::rethrow_exception(failure);
   for (std::size_t i = 0; i < selected.size(); ++i)
     if (!all_finite(motions[i]))
       throw rejected(o.result.string() + ": point " + std::to_string(selected[i]) +
@@ -293,7 +279,7 @@ int run(const options& o) {
   const double metres_per_unit = 1.0 / scale;
 
   output_set files(out);
-  drawing_processes drawings(omp_get_max_threads());
+  drawing_processes drawings(static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN))));
   std::vector<std::string> pictures;
   // A picture drawn in its own process into its temporary.
   auto picture_file = [&](const std::string& name, const std::function<void(std::FILE*)>& draw) {

@@ -154,11 +154,6 @@ void remove_temporaries_on_signals() {
   sigaction(SIGABRT, &sa, nullptr);
 }
 
-void keep_stop_signals_from_this_thread() {
-  const sigset_t set = stop_set();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 output_set::output_set(fs::path dir) : dir_(std::move(dir)) {}
 
 output_set::~output_set() {

@@ -76,9 +76,4 @@ bool own_output_name(const std::string& filename);
 // memory), which does the same with status 2.
 void remove_temporaries_on_signals();
 
-// Blocks those signals in the calling thread for good: threads that compute
-// leave them to the main thread, whose handler then never meets a list of
-// temporaries half-changed.
-void keep_stop_signals_from_this_thread();
-
 }  // namespace varod::kvelplot

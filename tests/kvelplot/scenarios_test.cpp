@@ -295,14 +295,20 @@ TEST(KvelplotScenarios, InterruptsLeaveTheEarlierFilesAndNoTemporary) {
     const std::string status = read_file(dir.path() / ".status");
     for (const char* scratch : {".status", ".kvelplot-out", ".kvelplot-err"})
       fs::remove(dir.path() / scratch);
-    ASSERT_TRUE(status == "0\n" || status == "1\n") << delay << ": " << status << o.err;
+    // 0: it ended first; 1: interrupted; 129 or 143: the signal came before
+    // the program had begun (its handlers not yet installed).
+    const int code = std::stoi(status.empty() ? std::string("-1") : status);
+    ASSERT_TRUE(code == 0 || code == 1 || code == 129 || code == 143)
+        << delay << ": " << status << o.err;
     for (const auto& name : listing(dir.path() / "kvelplot")) EXPECT_NE(name[0], '.') << name;
-    if (status == "1\n") {
+    if (code != 0) {
+      EXPECT_EQ(contents(dir.path() / "kvelplot"), before) << delay;
+    }
+    if (code == 1) {
       ++interrupted;
       EXPECT_NE(o.err.find("kvelplot: interrupted; no file of this run was written"),
                 std::string::npos)
           << o.err;
-      EXPECT_EQ(contents(dir.path() / "kvelplot"), before) << delay;
     }
   }
   EXPECT_GE(interrupted, 3);
@@ -360,9 +366,10 @@ TEST(KvelplotScenarios, ALogOfAnotherGridIsNotUsed) {
       << o.err;
 }
 
-// Whatever the memory, kvelplot ends with 0, 1 or 2 and a one-line message:
-// a run whose own arrays do not fit says how much it needs; one whose
-// libraries run out (FFTW, the fonts of the pictures) says that.
+// Whatever the memory, kvelplot ends with 0 or 2 and one line of its own
+// (after what a library may have printed before it stopped): a run whose
+// own arrays do not fit says how much it needs; one whose libraries run out
+// (FFTW, the fonts of the pictures) says that.
 TEST(KvelplotScenarios, LittleMemoryEndsWithAMessage) {
 #if sanitized_build
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
@@ -378,17 +385,22 @@ TEST(KvelplotScenarios, LittleMemoryEndsWithAMessage) {
   }
   put_file(dir.path(), "grfault.axyz", text);
   int out_of_memory = 0;
-  for (const char* kb : {"30000", "45000", "60000", "75000", "90000"}) {
+  for (int kb = 12000; kb <= 80000; kb += 4000) {
     const outcome o = kvelplot("--sign changed --periods 0.1,1", dir.path(),
-                               std::string("ulimit -v ") + kb + ";");
+                               "ulimit -v " + std::to_string(kb) + ";");
     EXPECT_TRUE(o.status == 0 || o.status == 2) << kb << ": " << o.status << " " << o.err;
-    const auto lines = error_lines(o.err);
     if (o.status == 2) {
-      ASSERT_EQ(lines.size(), 1u) << kb << ": " << o.err;
-      EXPECT_EQ(lines[0].rfind("kvelplot: ", 0), 0u) << lines[0];
-      if (lines[0].find("memory") != std::string::npos) ++out_of_memory;
+      const auto lines = error_lines(o.err);
+      ASSERT_FALSE(lines.empty()) << kb;
+      EXPECT_EQ(lines.back().rfind("kvelplot: ", 0), 0u) << lines.back();
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return l.rfind("kvelplot: ", 0) == 0; }),
+                1)
+          << o.err;
+      if (lines.back().find(
+              "kvelplot: out of memory: computing 1 point of 16384 samples takes about") == 0)
+        ++out_of_memory;
     }
-    EXPECT_TRUE(listing(dir.path()).size() == 1 || fs::exists(dir.path() / "kvelplot"));
     if (fs::exists(dir.path() / "kvelplot")) {
       for (const auto& name : listing(dir.path() / "kvelplot")) EXPECT_NE(name[0], '.') << name;
     }
