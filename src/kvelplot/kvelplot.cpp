@@ -22,7 +22,7 @@
 #include "kvelplot/plots.h"
 #include "kvelplot/tables.h"
 #include "motion/arrivals.h"
-#include "motion/fault_geometry.h"
+#include "motion/fault_distances.h"
 #include "motion/ground_motion.h"
 #include "motion/run_files.h"
 #include "motion/series.h"

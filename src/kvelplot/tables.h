@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "motion/arrivals.h"
-#include "motion/fault_geometry.h"
+#include "motion/fault_distances.h"
 #include "motion/ground_motion.h"
 #include "motion/parameter_log.h"
 

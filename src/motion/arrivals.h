@@ -1,6 +1,6 @@
 #pragma once
 
-#include "motion/fault_geometry.h"
+#include "motion/fault_distances.h"
 
 namespace varod::motion {
 

@@ -1,4 +1,4 @@
-#include "motion/fault_geometry.h"
+#include "motion/fault_distances.h"
 
 #include <gtest/gtest.h>
 

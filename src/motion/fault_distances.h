@@ -1,5 +1,9 @@
 #pragma once
 
+// The fault of a run as its log describes it, and what follows from it for
+// a point: hypocentral distance, Rrup and Rjb; for the source, the
+// slip-weighted mean rake and the moment magnitude.
+
 #include <array>
 #include <optional>
 #include <vector>
