@@ -1,5 +1,5 @@
-// The measures of a run from its result spectra, through kvelplot's
-// numerics: the motion of each point by the inverse transform, its velocity
+// The measures of a run from its result spectra, through the motion
+// library: the motion of each point by the inverse transform, its velocity
 // by integration in the frequency domain, and RotD50 peaks and PSA.
 
 #include <algorithm>
@@ -8,18 +8,18 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "kvelplot/integration.h"
-#include "kvelplot/parameter_log.h"
-#include "kvelplot/result_spectra.h"
-#include "kvelplot/rotd.h"
-#include "kvelplot/series.h"
+#include "motion/integration.h"
+#include "motion/parameter_log.h"
+#include "motion/result_spectra.h"
+#include "motion/rotd.h"
+#include "motion/series.h"
 #include "study/run_measures.h"
 
 namespace varod::study {
 
 namespace {
 
-namespace kv = varod::kvelplot;
+namespace kv = varod::motion;
 
 // Zero-phase Butterworth filters of the given order on a one-sided spectrum
 // (bin k-1 at k*dom rad/s): the amplitude 1/sqrt(1 + (fc/f)^2n) of the low
@@ -99,7 +99,7 @@ run_measures measure_run(const std::filesystem::path& run_dir, const collect_set
     } else if (q == 1) {
       m.pgv = rotd50_peak(s[2], s[3]);
     } else {
-      m.psa[q - 2] = kv::rotd50(s[0], s[1], dt, cs.periods[q - 2], cs.damping);
+      m.psa[q - 2] = kv::rotd(s[0], s[1], dt, cs.periods[q - 2], cs.damping).rotd50;
     }
   }
   return out;
