@@ -375,8 +375,8 @@ int status_command(const command_line& c) {
 int collect_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
   const study_lock lock(plan.design.folder);
-  const collect_report report =
-      collect_study(plan, c.allow_missing, std::cout, std::cerr, measure_run, kVersion);
+  const collect_report report = collect_study(plan, c.allow_missing, std::cout, std::cerr,
+                                              measure_run, fault_of_run, kVersion);
   return report.written ? 0 : 1;
 }
 
