@@ -59,14 +59,20 @@ if ((cpus < 2)); then
   overrides="SlurmdParameters=config_overrides"
 fi
 pids=()
+ctld_pid=""
 
 # Stops the daemons this script started: first the jobs still on the
-# cluster, then slurmd, slurmctld and munged, each by its process id.
+# cluster (while its controller answers: a client would wait a long time
+# for one that is gone), then slurmd, slurmctld and munged, each by its
+# process id.
 stop_cluster() {
-  if ((${#pids[@]})); then
-    scancel --user="$(id -un)" >/dev/null 2>&1
+  if [[ -n $ctld_pid ]] && kill -0 "$ctld_pid" 2>/dev/null; then
+    timeout 10 scancel --user="$(id -un)" >/dev/null 2>&1
+    local jobs
     for _ in $(seq 50); do
-      [[ -z $(squeue --noheader --user="$(id -un)" 2>/dev/null) ]] && break
+      kill -0 "$ctld_pid" 2>/dev/null || break
+      jobs=$(timeout 5 squeue --noheader --user="$(id -un)" 2>/dev/null) || break
+      [[ -z $jobs ]] && break
       sleep 0.2
     done
   fi
@@ -166,11 +172,12 @@ EOF
 # that their ids are known) and waits for the node to be idle.
 start_slurm() {
   slurmctld -D -c -f "$SLURM_CONF" >"$scratch/slurm/log/slurmctld.out" 2>&1 &
-  pids=("$!" "${pids[@]}")
+  ctld_pid=$!
+  pids=("$ctld_pid" "${pids[@]}")
   slurmd -D -f "$SLURM_CONF" >"$scratch/slurm/log/slurmd.out" 2>&1 &
   pids=("$!" "${pids[@]}")
   for _ in $(seq 150); do
-    [[ $(sinfo --noheader --format=%T 2>/dev/null) == idle ]] && return 0
+    [[ $(timeout 5 sinfo --noheader --format=%T 2>/dev/null) == idle ]] && return 0
     kill -0 "${pids[0]}" 2>/dev/null && kill -0 "${pids[1]}" 2>/dev/null || return 1
     sleep 0.2
   done
