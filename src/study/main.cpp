@@ -346,7 +346,7 @@ int run_one_command(const command_line& c) {
 
 std::filesystem::path this_program() {
   std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) throw io_error("cannot tell where varod-study is: " + ec.message());
   return self;
 }

@@ -83,7 +83,7 @@ std::string status_until(const fs::path& dir, const std::function<bool(const std
 // A varod2009 for the tests: notes the OpenMP threads each run is given in
 // `dir`/threads.txt, then waits until `dir`/go exists and runs the real one.
 fs::path held_varod2009(const fs::path& dir) {
-  const fs::path p = dir / "varod2009";
+  fs::path p = dir / "varod2009";
   support::write_file(
       p,
       "#!/bin/sh\n"
