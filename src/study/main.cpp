@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -278,17 +279,17 @@ int run_command(const command_line& c) {
 
   std::size_t done = 0;
   for (const run_status& s : status) done += s.state == run_state::done ? 1 : 0;
-  if (!report.failed.empty()) {
-    std::cerr << report.failed.size() << " run" << (report.failed.size() == 1 ? "" : "s")
-              << " failed:\n";
+  std::vector<std::size_t> failed = report.failed;  // in the order of the plan
+  std::sort(failed.begin(), failed.end());
+  if (!failed.empty()) {
+    std::cerr << failed.size() << " run" << (failed.size() == 1 ? "" : "s") << " failed:\n";
     constexpr std::size_t kListed = 20;
-    for (std::size_t n = 0; n < report.failed.size() && n < kListed; ++n) {
-      const std::size_t k = report.failed[n];
+    for (std::size_t n = 0; n < failed.size() && n < kListed; ++n) {
+      const std::size_t k = failed[n];
       std::cerr << "  " << plan.runs[k].id << ": status " << status[k].exit_status << ": "
                 << status[k].message << "\n";
     }
-    if (report.failed.size() > kListed)
-      std::cerr << "  and " << report.failed.size() - kListed << " more\n";
+    if (failed.size() > kListed) std::cerr << "  and " << failed.size() - kListed << " more\n";
     std::cerr << "(manifest: " << manifest_path(plan).string() << ")\n";
   }
   if (report.interrupted) {
@@ -335,7 +336,12 @@ int run_one_command(const command_line& c) {
     }
   }
   if (c.threads) options.threads = *c.threads;
-  const run_status s = run_once(options, dir);
+  const std::optional<run_status> end = run_once(options, dir);
+  if (!end) {
+    std::cerr << "stopped " << run->id << ": not recorded, the run stays pending\n";
+    return 1;
+  }
+  const run_status& s = *end;
   if (s.state == run_state::done) {
     std::cout << "done   " << run->id << "\n";
     return 0;

@@ -24,6 +24,7 @@ namespace varod {
 namespace {
 
 namespace fs = std::filesystem;
+using study_test::held_varod2009;
 using study_test::run_dir;
 using study_test::study;
 using study_test::write_study;
@@ -78,21 +79,6 @@ std::string status_until(const fs::path& dir, const std::function<bool(const std
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return out;
-}
-
-// A varod2009 for the tests: notes the OpenMP threads each run is given in
-// `dir`/threads.txt, then waits until `dir`/go exists and runs the real one.
-fs::path held_varod2009(const fs::path& dir) {
-  fs::path p = dir / "varod2009";
-  support::write_file(
-      p,
-      "#!/bin/sh\n"
-      "[ \"$1\" = --version ] && exec '" +
-          support::varod_binary() + "' \"$@\"\n" + "echo \"$OMP_NUM_THREADS\" >> '" +
-          (dir / "threads.txt").string() + "'\n" + "while [ ! -e '" + (dir / "go").string() +
-          "' ]; do sleep 0.1; done\n" + "exec '" + support::varod_binary() + "' \"$@\"\n");
-  fs::permissions(p, fs::perms::owner_all);
-  return p;
 }
 
 std::string host_name() {

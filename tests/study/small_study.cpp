@@ -49,6 +49,17 @@ std::string manifest_status(const fs::path& dir, const std::string& id) {
   return "";
 }
 
+fs::path held_varod2009(const fs::path& dir) {
+  fs::path p = dir / "varod2009";
+  const std::string real = "'" + support::varod_binary() + "'";
+  support::write_file(p, "#!/bin/sh\n[ \"$1\" = --version ] && exec " + real + " \"$@\"\n" +
+                             "echo \"$OMP_NUM_THREADS\" >> '" + (dir / "threads.txt").string() +
+                             "'\nwhile [ ! -e '" + (dir / "go").string() +
+                             "' ]; do sleep 0.05; done\nexec " + real + " \"$@\"\n");
+  fs::permissions(p, fs::perms::owner_all);
+  return p;
+}
+
 support::program_run by_hand(const fs::path& run) {
   const fs::path d = support::fresh_directory();
   support::write_file(d / "control.csv", support::read_file(run / "control.csv"));

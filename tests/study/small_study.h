@@ -31,6 +31,11 @@ std::filesystem::path run_dir(const std::filesystem::path& dir, const std::strin
 // The status column of a run in the manifest of s.toml in `dir`.
 std::string manifest_status(const std::filesystem::path& dir, const std::string& id);
 
+// A varod2009 for tests that follow a run as it goes: writes `dir`/varod2009,
+// which notes the OpenMP threads of each run in `dir`/threads.txt, then waits
+// until `dir`/go exists and runs the real one (--version at once).
+std::filesystem::path held_varod2009(const std::filesystem::path& dir);
+
 // varod2009 run by hand on a run's control file: typed at the prompt in a
 // fresh folder, all files written.
 support::program_run by_hand(const std::filesystem::path& run);

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "study/small_study.h"
@@ -242,13 +244,7 @@ TEST(StudyEndToEnd, CtrlCStopsAndTheNextRunGoesOn) {
 TEST(StudyEndToEnd, StatusOfTheRunsOnThisMachine) {
   const fs::path dir = support::fresh_directory();
   write_study(dir, 1);
-  // varod2009 held until the file "go" exists.
-  const fs::path held = dir / "held-varod2009";
-  support::write_file(held, "#!/bin/sh\n[ \"$1\" = --version ] && exec '" +
-                                support::varod_binary() + "' \"$@\"\nwhile [ ! -e '" +
-                                (dir / "go").string() + "' ]; do sleep 0.05; done\nexec '" +
-                                support::varod_binary() + "' \"$@\"\n");
-  fs::permissions(held, fs::perms::owner_all);
+  const fs::path held = study_test::held_varod2009(dir);
   auto status_until = [&](const std::string& head) {
     std::string out;
     for (int k = 0; k < 600 && out.rfind(head, 0) != 0; ++k) {
@@ -295,6 +291,70 @@ TEST(StudyEndToEnd, StatusOfTheRunsOnThisMachine) {
   EXPECT_EQ(out, "3 runs: 3 done, 0 pending, 0 running, 0 failed\n");
   for (const char* id : {"base-r1-b1", "base-r1-b2", "base-r1-b3"})
     EXPECT_FALSE(fs::exists(run_dir(dir, id) / "started")) << id;
+}
+
+// The task of a job array stopped by a signal (Slurm's scancel or time
+// limit), whether it or its run gets it first: the run's end is not
+// recorded, it stays pending. A run that ends badly with no stop for the
+// task is recorded as failed.
+TEST(StudyEndToEnd, RunOneStoppedLeavesItsRunPending) {
+  const fs::path dir = support::fresh_directory();
+  write_study(dir, 1);
+  ASSERT_EQ(study(dir, {"plan", "s.toml"}).status, 0);
+  const fs::path held = study_test::held_varod2009(dir);
+  const fs::path run = run_dir(dir, "base-r1-b1");
+  // Starts run-one and returns its process once its run has started, and the
+  // process of the run.
+  auto start = [&]() -> std::pair<pid_t, pid_t> {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      const int err = ::open("run-one.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, 2);
+      ::execl(VAROD_STUDY_BINARY, "varod-study", "run-one", "s.toml", "base-r1-b1", "--varod2009",
+              held.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::string started;
+    for (int k = 0; k < 600 && started.find("\ntime=") == std::string::npos; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      started = read_file(run / "started");
+    }
+    const std::size_t at = started.find("pid=");
+    return {pid, at == std::string::npos ? -1 : std::atoi(started.c_str() + at + 4)};
+  };
+  auto end_of = [](pid_t pid) {
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  };
+
+  // The task is stopped: it stops its run.
+  auto [task, varod] = start();
+  ASSERT_GT(varod, 0);
+  ::kill(task, SIGTERM);
+  EXPECT_EQ(end_of(task), 1);
+  EXPECT_EQ(read_file(dir / "run-one.err"),
+            "stopped base-r1-b1: not recorded, the run stays pending\n");
+  EXPECT_FALSE(fs::exists(run / "exit-status"));
+
+  // The run is stopped first, then the task.
+  std::tie(task, varod) = start();
+  ASSERT_GT(varod, 0);
+  ::kill(varod, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(task, SIGTERM);
+  EXPECT_EQ(end_of(task), 1);
+  EXPECT_FALSE(fs::exists(run / "exit-status"));
+  EXPECT_EQ(study(dir, {"status", "s.toml"}).out.rfind("3 runs: 0 done, 3 pending,", 0), 0u);
+
+  // Only the run is stopped: a failed run.
+  std::tie(task, varod) = start();
+  ASSERT_GT(varod, 0);
+  ::kill(varod, SIGTERM);
+  EXPECT_EQ(end_of(task), 1);
+  EXPECT_EQ(read_file(run / "exit-status"), "143\n\n");
+  EXPECT_FALSE(fs::exists(run / "started"));
 }
 
 // Where Slurm is not installed, submit says so and writes nothing.
