@@ -306,6 +306,7 @@ TEST(StudyEndToEnd, RunOneStoppedLeavesItsRunPending) {
   // Starts run-one and returns its process once its run has started, and the
   // process of the run.
   auto start = [&]() -> std::pair<pid_t, pid_t> {
+    fs::remove(run / "started");  // left by the run stopped before
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(127);
