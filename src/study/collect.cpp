@@ -47,7 +47,7 @@ void write_picture(const std::filesystem::path& png,
 
 collect_report collect_study(const study_plan& plan, bool allow_missing, std::ostream& out,
                              std::ostream& err, const measure_function& measure,
-                             const std::string& study_version) {
+                             const fault_function& fault, const std::string& study_version) {
   collect_report report;
   std::vector<std::optional<run_measures>> per_run(plan.runs.size());
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
@@ -83,14 +83,17 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
   }
 
   std::size_t missing = 0;
+  std::optional<fault_facts> facts_of_fault;
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
     if (missing < report.missing.size() && report.missing[missing] == k) {
       ++missing;
       continue;
     }
-    per_run[k] = measure(run_folder(plan, plan.runs[k]), plan.design.collect);
+    const std::filesystem::path dir = run_folder(plan, plan.runs[k]);
+    if (!facts_of_fault) facts_of_fault = fault(dir, plan.stations);
+    per_run[k] = measure(dir, plan.design.collect);
   }
-  const study_summary s = summarise(plan, per_run);
+  const study_summary s = summarise(plan, per_run, *facts_of_fault);
 
   std::string fresh = (plan.design.folder / ".summary-XXXXXX").string();
   if (::mkdtemp(fresh.data()) == nullptr) {

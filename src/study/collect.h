@@ -23,10 +23,12 @@ struct collect_report {
 
 // Collects the study. Runs that are not complete are named on `err`; then,
 // unless `allow_missing`, nothing is written. `measure` computes a run's
-// measures (measure_run for the program). Throws io_error when a file cannot
-// be written, std::runtime_error when a run's files cannot be used.
+// measures, `fault` the fault from the first complete run (measure_run and
+// fault_of_run for the program). Throws io_error when a file cannot be
+// written, std::runtime_error when a run's files cannot be used.
 collect_report collect_study(const study_plan& plan, bool allow_missing, std::ostream& out,
                              std::ostream& err, const measure_function& measure = measure_run,
+                             const fault_function& fault = fault_of_run,
                              const std::string& study_version = "varod-study");
 
 }  // namespace varod::study

@@ -24,6 +24,9 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
 // Creates the folder and its parents. Throws io_error.
 void make_folder(const std::filesystem::path& path);
 
+// The time now, UTC, as the study's files write it: "2026-12-12 10:03:04".
+std::string utc_now();
+
 // One CSV field: quoted when it holds a comma, a quote or a line end.
 std::string csv_field(const std::string& text);
 

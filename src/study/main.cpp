@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,9 @@
 #include "study/manifest.h"
 #include "study/plan.h"
 #include "study/run_queue.h"
+#include "study/slurm_array.h"
+#include "study/study_status.h"
+#include "study/submit.h"
 #include "study/varod_process.h"
 
 namespace {
@@ -29,7 +33,11 @@ constexpr const char* kVersion = "varod-study 1.0";
 constexpr const char* kUsage =
     "usage: varod-study plan STUDY.toml [--folder DIR]\n"
     "       varod-study run STUDY.toml [--jobs N] [--threads T] [--varod2009 PATH] [--folder DIR]\n"
-    "       varod-study run-one STUDY.toml RUN_ID [--threads T] [--varod2009 PATH] [--folder DIR]\n"
+    "       varod-study run-one STUDY.toml RUN_ID|--row N [--threads T] [--varod2009 PATH]\n"
+    "                           [--folder DIR]\n"
+    "       varod-study submit STUDY.toml [--partition P] [--time T] [--max-parallel M]\n"
+    "                          [--cpus-per-run C] [--wait] [--varod2009 PATH] [--folder DIR]\n"
+    "       varod-study status STUDY.toml [--folder DIR]\n"
     "       varod-study collect STUDY.toml [--allow-missing] [--folder DIR]\n"
     "       varod-study --help | --version\n";
 
@@ -47,7 +55,16 @@ constexpr const char* kHelp =
     "           (default: one per core, each on T = cores/N OpenMP threads).\n"
     "           Ctrl-C stops the runs cleanly; `run` again goes on where it stopped.\n"
     "           A failed run is named in the manifest; the others go on.\n"
-    "  run-one  runs one run of the plan by its id (the task of a job array)\n"
+    "  run-one  runs one run of the plan by its id, or the run on row N of the\n"
+    "           tasks' map of the last submission (the task of a job array)\n"
+    "  submit   the runs that are not complete as a Slurm job array, one run per\n"
+    "           task, on C cores each (default 1), at most M at a time; with\n"
+    "           --wait, waits for the job and names the runs that failed. The\n"
+    "           batch script, the job ids and the tasks' output are in\n"
+    "           FOLDER/slurm/. The study folder, varod-study and varod2009 must\n"
+    "           be where the cluster's nodes see them.\n"
+    "  status   runs done, pending, running and failed, from the run folders and\n"
+    "           from Slurm's queue\n"
     "  collect  peaks and response spectra of every run, their statistics per\n"
     "           scenario, station and measure, the BSSA14 model beside them:\n"
     "           FOLDER/summary/ (README.md says what each file holds). Refuses\n"
@@ -58,6 +75,9 @@ constexpr const char* kHelp =
     "  --threads T       OpenMP threads of each run\n"
     "  --varod2009 PATH  the program to run (default: $VAROD2009, the varod2009\n"
     "                    beside varod-study, or the one on PATH)\n"
+    "  --partition P, --time T  the job's Slurm partition and time limit per task\n"
+    "                    (Slurm's forms: 30, 2:00:00, 1-00:00:00); default: the\n"
+    "                    cluster's\n"
     "\n"
     "Exit status: 0 when everything asked for is done, 1 for a rejected command\n"
     "line or study, failed or missing runs, or an interrupt, 2 when a file\n"
@@ -71,19 +91,30 @@ struct command_line {
   std::string command;
   std::vector<std::string> operands;
   std::optional<std::string> folder;
-  std::optional<int> jobs, threads;
+  std::optional<int> jobs, threads, row, max_parallel, cpus_per_run;
   std::string varod2009;
+  std::optional<std::string> partition, time;
   bool allow_missing = false;
+  bool wait = false;
 };
 
-int positive_integer(const std::string& option, const std::string& value) {
+// A value written into the batch script as it is: no blank, quote or shell
+// character that would change the script.
+std::string slurm_word(const std::string& option, const std::string& value) {
+  if (value.empty() || value.find_first_of(" \t\r\n\"'\\$`#;&|<>()") != std::string::npos)
+    throw usage_error(option + " needs a single word of Slurm's, not \"" + value + "\"");
+  return value;
+}
+
+int positive_integer(const std::string& option, const std::string& value, long most = 4096) {
   try {
     std::size_t used = 0;
     const long v = std::stol(value, &used);
-    if (used == value.size() && v >= 1 && v <= 4096) return static_cast<int>(v);
+    if (used == value.size() && v >= 1 && v <= most) return static_cast<int>(v);
   } catch (const std::exception&) {
   }
-  throw usage_error(option + " needs a whole number from 1 to 4096, not \"" + value + "\"");
+  throw usage_error(option + " needs a whole number from 1 to " + std::to_string(most) +
+                    ", not \"" + value + "\"");
 }
 
 command_line parse(const std::vector<std::string>& args) {
@@ -108,6 +139,18 @@ command_line parse(const std::vector<std::string>& args) {
       c.threads = positive_integer(a, take());
     } else if (a == "--varod2009") {
       c.varod2009 = take();
+    } else if (a == "--row") {
+      c.row = positive_integer(a, take(), 1000000);
+    } else if (a == "--max-parallel") {
+      c.max_parallel = positive_integer(a, take());
+    } else if (a == "--cpus-per-run") {
+      c.cpus_per_run = positive_integer(a, take());
+    } else if (a == "--partition") {
+      c.partition = slurm_word(a, take());
+    } else if (a == "--time") {
+      c.time = slurm_word(a, take());
+    } else if (a == "--wait" && !value) {
+      c.wait = true;
     } else if (a == "--allow-missing" && !value) {
       c.allow_missing = true;
     } else if ((a == "--help" || a == "--version") && !value) {
@@ -121,22 +164,32 @@ command_line parse(const std::vector<std::string>& args) {
       c.operands.push_back(a);
     }
   }
-  const std::size_t want = c.command == "run-one" ? 2 : 1;
   if (c.command != "plan" && c.command != "run" && c.command != "run-one" &&
-      c.command != "collect") {
+      c.command != "submit" && c.command != "status" && c.command != "collect") {
     throw usage_error(c.command.empty() ? "no command given" : "unknown command " + c.command);
   }
+  const std::size_t want = c.command == "run-one" && !c.row ? 2 : 1;
   if (c.operands.size() != want) {
-    throw usage_error(c.command +
-                      (want == 1 ? " needs the study file" : " needs the study file and a run id"));
+    throw usage_error(c.command + (c.command != "run-one" ? " needs the study file"
+                                   : c.row ? " takes the study file and --row, no run id"
+                                           : " needs the study file and a run id"));
   }
   auto refuse = [&](bool given, const char* option) {
     if (given) throw usage_error(std::string(option) + " does not go with " + c.command);
   };
   refuse(c.jobs && c.command != "run", "--jobs");
   refuse(c.threads && c.command != "run" && c.command != "run-one", "--threads");
-  refuse(!c.varod2009.empty() && c.command != "run" && c.command != "run-one", "--varod2009");
+  refuse(
+      !c.varod2009.empty() && c.command != "run" && c.command != "run-one" && c.command != "submit",
+      "--varod2009");
   refuse(c.allow_missing && c.command != "collect", "--allow-missing");
+  refuse(c.row && c.command != "run-one", "--row");
+  const bool submit = c.command == "submit";
+  refuse(c.max_parallel && !submit, "--max-parallel");
+  refuse(c.cpus_per_run && !submit, "--cpus-per-run");
+  refuse(c.partition && !submit, "--partition");
+  refuse(c.time && !submit, "--time");
+  refuse(c.wait && !submit, "--wait");
   return c;
 }
 
@@ -226,17 +279,17 @@ int run_command(const command_line& c) {
 
   std::size_t done = 0;
   for (const run_status& s : status) done += s.state == run_state::done ? 1 : 0;
-  if (!report.failed.empty()) {
-    std::cerr << report.failed.size() << " run" << (report.failed.size() == 1 ? "" : "s")
-              << " failed:\n";
+  std::vector<std::size_t> failed = report.failed;  // in the order of the plan
+  std::sort(failed.begin(), failed.end());
+  if (!failed.empty()) {
+    std::cerr << failed.size() << " run" << (failed.size() == 1 ? "" : "s") << " failed:\n";
     constexpr std::size_t kListed = 20;
-    for (std::size_t n = 0; n < report.failed.size() && n < kListed; ++n) {
-      const std::size_t k = report.failed[n];
+    for (std::size_t n = 0; n < failed.size() && n < kListed; ++n) {
+      const std::size_t k = failed[n];
       std::cerr << "  " << plan.runs[k].id << ": status " << status[k].exit_status << ": "
                 << status[k].message << "\n";
     }
-    if (report.failed.size() > kListed)
-      std::cerr << "  and " << report.failed.size() - kListed << " more\n";
+    if (failed.size() > kListed) std::cerr << "  and " << failed.size() - kListed << " more\n";
     std::cerr << "(manifest: " << manifest_path(plan).string() << ")\n";
   }
   if (report.interrupted) {
@@ -249,11 +302,23 @@ int run_command(const command_line& c) {
   return 0;
 }
 
+// The run that an array task runs: the one on its row of the tasks' map,
+// the manifest as it was when the study was submitted.
+std::string run_of_row(const study_plan& plan, int row) {
+  const std::filesystem::path map = slurm_folder(plan) / kTaskManifest;
+  const std::vector<manifest_row> rows = read_manifest(map);
+  if (static_cast<std::size_t>(row) > rows.size()) {
+    throw usage_error("--row " + std::to_string(row) + ": " + map.string() + " has " +
+                      std::to_string(rows.size()) + " runs");
+  }
+  return rows[static_cast<std::size_t>(row) - 1].run;
+}
+
 int run_one_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
-  const planned_run* run = find_run(plan, c.operands[1]);
-  if (run == nullptr)
-    throw usage_error("no run " + c.operands[1] + " in the plan of " + c.operands[0]);
+  const std::string id = c.row ? run_of_row(plan, *c.row) : c.operands[1];
+  const planned_run* run = find_run(plan, id);
+  if (run == nullptr) throw usage_error("no run " + id + " in the plan of " + c.operands[0]);
   const std::filesystem::path dir = run_folder(plan, *run);
   if (read_text_file(dir / kControlFile) != run_control_file(plan, *run)) {
     throw std::runtime_error(dir.string() +
@@ -271,7 +336,12 @@ int run_one_command(const command_line& c) {
     }
   }
   if (c.threads) options.threads = *c.threads;
-  const run_status s = run_once(options, dir);
+  const std::optional<run_status> end = run_once(options, dir);
+  if (!end) {
+    std::cerr << "stopped " << run->id << ": not recorded, the run stays pending\n";
+    return 1;
+  }
+  const run_status& s = *end;
   if (s.state == run_state::done) {
     std::cout << "done   " << run->id << "\n";
     return 0;
@@ -280,11 +350,39 @@ int run_one_command(const command_line& c) {
   return s.exit_status == 2 ? 2 : 1;
 }
 
+std::filesystem::path this_program() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) throw io_error("cannot tell where varod-study is: " + ec.message());
+  return self;
+}
+
+int submit_command(const command_line& c) {
+  const std::filesystem::path sbatch = find_sbatch();
+  const study_plan plan = load_plan(c.operands[0], folder_option(c));
+  submit_options options;
+  options.varod2009 = find_varod2009(c.varod2009);
+  options.varod_study = this_program();
+  options.partition = c.partition.value_or("");
+  options.time = c.time.value_or("");
+  options.max_parallel = c.max_parallel.value_or(0);
+  options.cpus_per_run = c.cpus_per_run.value_or(1);
+  options.wait = c.wait;
+  const study_lock lock(plan.design.folder);
+  return submit_study(plan, sbatch, options, std::cout, std::cerr);
+}
+
+int status_command(const command_line& c) {
+  const study_plan plan = load_plan(c.operands[0], folder_option(c));
+  report_status(plan, std::cout);
+  return 0;
+}
+
 int collect_command(const command_line& c) {
   const study_plan plan = load_plan(c.operands[0], folder_option(c));
   const study_lock lock(plan.design.folder);
-  const collect_report report =
-      collect_study(plan, c.allow_missing, std::cout, std::cerr, measure_run, kVersion);
+  const collect_report report = collect_study(plan, c.allow_missing, std::cout, std::cerr,
+                                              measure_run, fault_of_run, kVersion);
   return report.written ? 0 : 1;
 }
 
@@ -313,7 +411,12 @@ int main(int argc, char** argv) {
     if (c.command == "plan") return plan_command(c);
     if (c.command == "run") return run_command(c);
     if (c.command == "run-one") return run_one_command(c);
+    if (c.command == "submit") return submit_command(c);
+    if (c.command == "status") return status_command(c);
     return collect_command(c);
+  } catch (const submit_error& e) {
+    std::cerr << "varod-study: " << e.what() << "\n";
+    return 1;
   } catch (const usage_error& e) {
     std::cerr << "varod-study: " << e.what() << "\n" << kUsage;
     return 1;

@@ -1,43 +1,27 @@
-// The measures of a run from its result spectra, through the motion
-// library: the motion of each point by the inverse transform, its velocity
-// by integration in the frequency domain, and RotD50 peaks and PSA.
+// What collect takes of a run, through the motion library: the motion of
+// each point and its measures from the result spectra, and the fault from
+// the parameter log.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <stdexcept>
 
-#include "motion/integration.h"
-#include "motion/parameter_log.h"
-#include "motion/result_spectra.h"
-#include "motion/rotd.h"
-#include "motion/series.h"
+#include "motion/fault_distances.h"
+#include "motion/ground_motion.h"
+#include "motion/run_files.h"
 #include "study/run_measures.h"
 
 namespace varod::study {
 
 namespace {
 
-namespace kv = varod::motion;
-
-// Zero-phase Butterworth filters of the given order on a one-sided spectrum
-// (bin k-1 at k*dom rad/s): the amplitude 1/sqrt(1 + (fc/f)^2n) of the low
-// cut and 1/sqrt(1 + (f/fc)^2n) of the high cut, the phase untouched.
-void filter(std::vector<std::complex<double>>& g, double dom, const collect_settings& cs) {
-  if (!cs.lowcut && !cs.highcut) return;
-  const double n2 = 2.0 * cs.order;
-  for (std::size_t k = 0; k < g.size(); ++k) {
-    const double f = static_cast<double>(k + 1) * dom / (2.0 * std::numbers::pi);
-    double h = 1.0;
-    if (cs.lowcut) h /= std::sqrt(1.0 + std::pow(*cs.lowcut / f, n2));
-    if (cs.highcut) h /= std::sqrt(1.0 + std::pow(f / *cs.highcut, n2));
-    g[k] *= h;
-  }
-}
-
 // RotD50 of the peak of two orthogonal components: the median over the
-// directions 0, 1, ... 179 degrees of the peak of x cos(theta) + y sin(theta).
+// directions 0, 1, ... 179 degrees of the largest sample of
+// x cos(theta) + y sin(theta). The peak is a sample, as the motion library's
+// PGA and PGV of one component are.
 double rotd50_peak(const std::vector<double>& x, const std::vector<double>& y) {
   std::array<double, 180> peaks{};
   for (int deg = 0; deg < 180; ++deg) {
@@ -55,54 +39,65 @@ double rotd50_peak(const std::vector<double>& x, const std::vector<double>& y) {
 }  // namespace
 
 run_measures measure_run(const std::filesystem::path& run_dir, const collect_settings& cs) {
-  const kv::result_spectra spectra = kv::read_result_spectra(run_dir / "grfault.axyz");
-  const auto log = kv::read_parameter_log(run_dir / "fort.10");
-  if (!log || !log->sign || log->conflicting_signs) {
-    throw std::runtime_error((run_dir / "fort.10").string() + ": no single sign-convention line");
+  // A complete run's folder is not locked by a run; should one start there
+  // again, its files are read when it has ended.
+  const motion::run_files files = motion::read_run(run_dir / "grfault.axyz", [] {});
+  if (!files.log_belongs()) {
+    throw std::runtime_error(files.log_path.string() + ": " +
+                             (files.log ? files.log_mismatch : std::string("missing")) +
+                             " (not the log of " + (run_dir / "grfault.axyz").string() + ")");
   }
-  if (log->nob && static_cast<std::size_t>(*log->nob) != spectra.points.size()) {
-    throw std::runtime_error((run_dir / "fort.10").string() + ": not the log of " +
-                             (run_dir / "grfault.axyz").string());
-  }
-  const double dom = kv::frequency_step(spectra.dom, *log);
-  const double dt = kv::series_time_step(dom, spectra.nom);
+  motion::motion_options options;
+  options.sign = *files.log->sign;
+  options.scale = 1.0;  // m
+  options.filter = {cs.lowcut.value_or(0.0), cs.highcut.value_or(0.0), cs.order};
+  options.periods = cs.periods;
+  options.dampings = {cs.damping};
+  options.smooth_fourier = false;
+  motion::prepare_point_motion(static_cast<std::size_t>(files.result.nom));
 
-  // The transforms first, one at a time (FFTW plans are made by one thread),
-  // then the oscillators and rotations of every point and period on all cores.
-  const std::size_t np = spectra.points.size();
-  std::vector<std::array<std::vector<double>, 4>> series(np);  // ax, ay, vx, vy
-  for (std::size_t i = 0; i < np; ++i) {
-    const kv::point_spectra& p = spectra.points[i];
-    auto gx = p.x;
-    auto gy = p.y;
-    filter(gx, dom, cs);
-    filter(gy, dom, cs);
-    series[i][0] = kv::spectrum_to_series(gx, dom, *log->sign);
-    series[i][1] = kv::spectrum_to_series(gy, dom, *log->sign);
-    series[i][2] =
-        kv::spectrum_to_series(kv::integrate_spectrum(gx, dom, *log->sign), dom, *log->sign);
-    series[i][3] =
-        kv::spectrum_to_series(kv::integrate_spectrum(gy, dom, *log->sign), dom, *log->sign);
-  }
-
+  // The points on all cores; an exception is taken out of the parallel
+  // region and thrown after it.
+  const std::size_t np = files.result.points.size();
   run_measures out;
   out.stations.resize(np);
-  const std::size_t nq = cs.periods.size() + 2;  // PGA, PGV, then PSA
-  for (auto& m : out.stations) m.psa.resize(cs.periods.size());
+  std::vector<std::exception_ptr> failed(np);
 #pragma omp parallel for schedule(dynamic)
-  for (std::size_t job = 0; job < np * nq; ++job) {
-    const std::size_t i = job / nq, q = job % nq;
-    const auto& s = series[i];
-    station_measures& m = out.stations[i];
-    if (q == 0) {
-      m.pga = rotd50_peak(s[0], s[1]);
-    } else if (q == 1) {
-      m.pgv = rotd50_peak(s[2], s[3]);
-    } else {
-      m.psa[q - 2] = kv::rotd(s[0], s[1], dt, cs.periods[q - 2], cs.damping).rotd50;
+  for (std::size_t i = 0; i < np; ++i) {
+    try {
+      const motion::point_motion pm =
+          motion::compute_point_motion(files.result.points[i], files.dom, options);
+      station_measures& m = out.stations[i];
+      m.pga = rotd50_peak(pm.acc[0], pm.acc[1]);
+      m.pgv = rotd50_peak(pm.vel[0], pm.vel[1]);
+      m.psa = pm.response.at(0).rotd50;
+    } catch (...) {
+      failed[i] = std::current_exception();
     }
   }
+  for (const std::exception_ptr& e : failed) {
+    if (e) std::rethrow_exception(e);
+  }
   return out;
+}
+
+fault_facts fault_of_run(const std::filesystem::path& run_dir,
+                         const std::vector<station>& stations) {
+  const std::filesystem::path path = run_dir / "fort.10";
+  const std::optional<motion::parameter_log> log = motion::read_parameter_log(path);
+  if (!log) throw std::runtime_error(path.string() + ": missing");
+  const std::optional<motion::fault_geometry> fault = motion::fault_geometry_from_log(*log);
+  const std::optional<double> mw = motion::moment_magnitude(*log);
+  if (!fault || !mw) {
+    throw std::runtime_error(path.string() +
+                             ": its fault (sub-faults, seismic moment) cannot be read");
+  }
+  fault_facts facts;
+  facts.mw = *mw;
+  facts.mean_rake = motion::mean_rake(*fault) * 180.0 / std::numbers::pi;
+  for (const station& s : stations)
+    facts.rjb.push_back(motion::distances(*fault, {s.x, s.y, s.z}).joyner_boore);
+  return facts;
 }
 
 }  // namespace varod::study

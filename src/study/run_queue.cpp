@@ -11,54 +11,9 @@
 #include <ostream>
 
 #include "study/files.h"
+#include "study/stop_signals.h"
 
 namespace varod::study {
-
-namespace {
-
-// The stop signals and SIGCHLD are blocked while the queue runs and taken
-// with sigtimedwait, so that no handler runs in the middle of the work.
-class blocked_signals {
- public:
-  blocked_signals() {
-    sigemptyset(&set_);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&set_, sig);
-    ::sigprocmask(SIG_BLOCK, &set_, &old_);
-  }
-  ~blocked_signals() {
-    // Signals still pending (a SIGCHLD of the last run) are taken, not
-    // delivered to the default handler once unblocked.
-    timespec zero{0, 0};
-    while (::sigtimedwait(&set_, nullptr, &zero) > 0) {
-    }
-    ::sigprocmask(SIG_SETMASK, &old_, nullptr);
-  }
-  blocked_signals(const blocked_signals&) = delete;
-  blocked_signals& operator=(const blocked_signals&) = delete;
-
-  // True when a stop signal waits to be taken: a Ctrl-C reaches the runs and
-  // this process at once, and a run it ended must not count as failed.
-  bool stop_pending() const {
-    sigset_t p;
-    sigemptyset(&p);
-    ::sigpending(&p);
-    return sigismember(&p, SIGINT) == 1 || sigismember(&p, SIGTERM) == 1 ||
-           sigismember(&p, SIGHUP) == 1;
-  }
-
-  // The next signal, or 0 after `seconds`.
-  int wait(double seconds) const {
-    timespec t{static_cast<time_t>(seconds),
-               static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
-    const int sig = ::sigtimedwait(&set_, nullptr, &t);
-    return sig > 0 ? sig : 0;
-  }
-
- private:
-  sigset_t set_, old_;
-};
-
-}  // namespace
 
 std::string clock_text(double seconds) {
   const long s = std::lround(std::max(seconds, 0.0));
@@ -79,7 +34,7 @@ queue_report run_queue(const study_plan& plan, const std::vector<std::size_t>& p
   auto elapsed = [&] { return std::chrono::duration<double>(clock::now() - start).count(); };
 
   queue_report report;
-  blocked_signals signals;
+  const blocked_stop_signals signals;
   std::map<pid_t, std::size_t> running;  // process -> run index
   std::size_t next = 0;
 
@@ -141,7 +96,9 @@ queue_report run_queue(const study_plan& plan, const std::vector<std::size_t>& p
         const std::size_t k = pending[next++];
         const std::filesystem::path dir = run_folder(plan, plan.runs[k]);
         clear_exit(dir);
-        running[start_run(options, dir)] = k;
+        const pid_t pid = start_run(options, dir);
+        running[pid] = k;
+        record_start(dir, pid);
       }
       if (running.empty()) break;
       show();

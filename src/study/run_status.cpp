@@ -1,5 +1,8 @@
 #include "study/run_status.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -43,11 +46,49 @@ run_status read_run_status(const std::filesystem::path& run_dir) {
   return s;
 }
 
+void record_start(const std::filesystem::path& run_dir, pid_t pid) {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  std::string task;
+  const char* job = std::getenv("SLURM_ARRAY_JOB_ID");
+  const char* index = std::getenv("SLURM_ARRAY_TASK_ID");
+  if (job != nullptr && index != nullptr) task = std::string(job) + "_" + index;
+  write_file_atomically(run_dir / kStartedFile,
+                        std::string("host=") + host + "\npid=" + std::to_string(pid) +
+                            "\nslurm_task=" + task + "\ntime=" + utc_now() + "\n");
+}
+
+std::optional<run_start> read_start(const std::filesystem::path& run_dir) {
+  std::ifstream in(run_dir / kStartedFile);
+  if (!in) return std::nullopt;
+  run_start s;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "host") {
+      s.host = value;
+    } else if (key == "pid") {
+      s.pid = std::atol(value.c_str());
+    } else if (key == "slurm_task") {
+      s.slurm_task = value;
+    } else if (key == "time") {
+      s.time = value;
+    }
+  }
+  return s;
+}
+
 void record_exit(const std::filesystem::path& run_dir, int exit_status,
                  const std::string& message) {
   std::string one_line = message.substr(0, message.find('\n'));
   write_file_atomically(run_dir / kExitStatusFile,
                         std::to_string(exit_status) + "\n" + one_line + "\n");
+  std::error_code ec;
+  std::filesystem::remove(run_dir / kStartedFile, ec);
+  if (ec)
+    throw io_error((run_dir / kStartedFile).string() + ": cannot be removed: " + ec.message());
 }
 
 void clear_exit(const std::filesystem::path& run_dir) {

@@ -13,8 +13,17 @@
 // the varod2009 process has ended; its first line is the exit status, its
 // second the first line of the program's message. It is removed before a run
 // starts.
+//
+// While a run goes, its folder also holds "started": where and when its
+// process started, and the Slurm array task that started it, if any. It is
+// removed when the end is recorded, so a "started" beside no "exit-status"
+// is a run that is going, or one that was killed before its end was recorded
+// (a time limit, a lost node, a stopped `run`).
+
+#include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace varod::study {
@@ -33,10 +42,28 @@ inline constexpr const char* kConsoleFile = "console.txt";
 inline constexpr const char* kErrorFile = "errors.txt";
 inline constexpr const char* kControlFile = "control.csv";
 inline constexpr const char* kStationsFile = "stations.csv";
+inline constexpr const char* kStartedFile = "started";
 
 run_status read_run_status(const std::filesystem::path& run_dir);
 
-// Records how the process of a run ended. Throws io_error.
+// Where and when the process of a run started.
+struct run_start {
+  std::string host;        // the machine's name
+  long pid = 0;            // the varod2009 process there
+  std::string slurm_task;  // "JOB_TASK" of the array task that runs it; empty outside Slurm
+  std::string time;        // UTC, "2026-12-12 10:03:04"
+};
+
+// Records that the process `pid` of a run has started, with the Slurm array
+// task of this process's environment (SLURM_ARRAY_JOB_ID, SLURM_ARRAY_TASK_ID).
+// Throws io_error.
+void record_start(const std::filesystem::path& run_dir, pid_t pid);
+
+// The start of the run's process, when its end has not been recorded.
+std::optional<run_start> read_start(const std::filesystem::path& run_dir);
+
+// Records how the process of a run ended, and forgets its start. Throws
+// io_error.
 void record_exit(const std::filesystem::path& run_dir, int exit_status, const std::string& message);
 
 // Forgets an earlier attempt, before the run starts again. Throws io_error.

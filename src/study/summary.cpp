@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "study/fault_geometry.h"
-
 namespace varod::study {
 
 namespace {
@@ -57,25 +55,28 @@ std::vector<measure> study_measures(const collect_settings& settings) {
 }
 
 study_summary summarise(const study_plan& plan,
-                        const std::vector<std::optional<run_measures>>& per_run) {
+                        const std::vector<std::optional<run_measures>>& per_run,
+                        const fault_facts& fault) {
   const collect_settings& cs = plan.design.collect;
   study_summary out;
   out.measures = study_measures(cs);
   const std::size_t nm = out.measures.size();
 
-  const base_values& fault = plan.base.values;
-  const surface_polygon surface = surface_projection(fault);
+  if (fault.rjb.size() != plan.stations.size()) {
+    throw std::runtime_error("the fault's distances are for " + std::to_string(fault.rjb.size()) +
+                             " stations, not " + std::to_string(plan.stations.size()));
+  }
   for (const scenario& sc : plan.design.scenarios) {
     scenario_summary ss;
     ss.name = sc.name;
-    ss.mw = moment_magnitude(fault);
-    ss.mean_rake = mean_rake(fault);
+    ss.mw = fault.mw;
+    ss.mean_rake = fault.mean_rake;
     ss.mechanism = faulting_of_rake(ss.mean_rake);
     for (std::size_t i = 0; i < plan.stations.size(); ++i) {
       const station& st = plan.stations[i];
       station_summary s;
       s.station = i;
-      s.rjb_km = joyner_boore_distance(surface, st.x, st.y) / 1000.0;
+      s.rjb_km = fault.rjb[i] / 1000.0;
       s.vs30 = st.vs30 ? *st.vs30 : cs.vs30;
       s.values.resize(nm);
       s.stats.resize(nm);
@@ -250,15 +251,17 @@ std::string summary_readme(const study_plan& plan, const study_summary& s,
 
   out += "## How the numbers were made\n\n";
   out +=
-      "- From each run's `grfault.axyz` and `fort.10`: the acceleration and velocity of x and y "
-      "(the horizontal axes of the model)";
+      "- From each run's `grfault.axyz` and `fort.10`, as kvelplot computes them: the "
+      "acceleration and velocity of x and y (the horizontal axes of the model)";
   if (cs.lowcut || cs.highcut) {
     out += ", filtered by zero-phase Butterworth filters of order " + std::to_string(cs.order);
     if (cs.lowcut) out += ", low cut " + number(*cs.lowcut) + " Hz";
     if (cs.highcut) out += ", high cut " + number(*cs.highcut) + " Hz";
   }
-  out += "; PGA, PGV and PSA (" + number(cs.damping * 100) + " % damping, periods " +
-         periods_text(cs.periods) + " s) as RotD50, the median over horizontal directions.\n";
+  out += "; PGA and PGV (largest samples) and PSA (" + number(cs.damping * 100) +
+         " % damping, periods " + periods_text(cs.periods) +
+         " s; the oscillators driven by the motion as its spectrum defines it between the "
+         "samples) as RotD50, the median over horizontal directions.\n";
   out +=
       "- The model is of a full space without a free surface. Every simulated value here is "
       "multiplied by the free-surface factor " +
@@ -275,10 +278,11 @@ std::string summary_readme(const study_plan& plan, const study_summary& s,
     out +=
         "- Empirical model: Boore, Stewart, Seyhan and Atkinson (2014), NGA-West2, global, no "
         "basin term: median and total sigma of RotD50, for Mw " +
-        fmt("%.3f", ss.mw) + " (from the control file's moment), " + faulting_name(ss.mechanism) +
-        " faulting (slip-weighted mean rake " + fmt("%.1f", ss.mean_rake) +
-        " degrees), Rjb of each station from the surface projection of the fault plane, and "
-        "the Vs30 of each station (default " +
+        fmt("%.3f", ss.mw) + " (from the seismic moment in the runs' `fort.10`), " +
+        faulting_name(ss.mechanism) + " faulting (slip-weighted mean rake " +
+        fmt("%.1f", ss.mean_rake) +
+        " degrees), Rjb of each station from the surface projection of the sub-faults that "
+        "slip, and the Vs30 of each station (default " +
         number(cs.vs30) + " m/s). PGA and PSA in g, PGV in cm/s.\n";
   }
 

@@ -55,12 +55,14 @@ struct study_summary {
 std::vector<measure> study_measures(const collect_settings& settings);
 
 // Statistics from the measures of each run (`per_run[k]` for plan.runs[k];
-// std::nullopt for a run that is missing). Simulated values are converted to
-// g and cm/s and multiplied by the free-surface factor. Throws
-// std::runtime_error when a run has the wrong number of stations or periods,
-// or a value that is not positive and finite.
+// std::nullopt for a run that is missing), with the model for the `fault`
+// (its Rjb per station of the plan). Simulated values are converted to g and
+// cm/s and multiplied by the free-surface factor. Throws std::runtime_error
+// when a run has the wrong number of stations or periods, or a value that is
+// not positive and finite.
 study_summary summarise(const study_plan& plan,
-                        const std::vector<std::optional<run_measures>>& per_run);
+                        const std::vector<std::optional<run_measures>>& per_run,
+                        const fault_facts& fault);
 
 // The summary files (long format, one row per scenario, station, measure).
 std::string values_csv(const study_plan& plan, const study_summary& s);

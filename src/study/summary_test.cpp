@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "study/fault_geometry.h"
 #include "support/files.h"
 
 namespace varod::study {
@@ -53,10 +52,14 @@ std::vector<std::optional<run_measures>> made_measures(const study_plan& p) {
   return out;
 }
 
+// A fault of Mw 5.5 with a mean rake of 100 degrees (reverse faulting), its
+// stations 2, 4, ... 10 km from its surface projection.
+const fault_facts kFault = {5.5, 100.0, {2000, 4000, 6000, 8000, 10000}};
+
 TEST(Summary, StatisticsPerScenarioStationAndMeasure) {
   support::scratch_dir dir;
   const study_plan p = make_plan();
-  const study_summary s = summarise(p, made_measures(p));
+  const study_summary s = summarise(p, made_measures(p), kFault);
   ASSERT_EQ(s.measures.size(), 4u);
   EXPECT_EQ(s.measures[0].name, "PGA");
   EXPECT_EQ(s.measures[3].period, 1.0);
@@ -82,11 +85,11 @@ TEST(Summary, StatisticsPerScenarioStationAndMeasure) {
   const station_summary& s1 = s.scenarios[0].stations[0];
   EXPECT_EQ(s1.vs30, 300);
   EXPECT_EQ(s.scenarios[0].stations[1].vs30, 760);
-  const base_values& v = p.base.values;
-  EXPECT_NEAR(s1.rjb_km, joyner_boore_distance(surface_projection(v), 10000, -5000) / 1000, kTight);
-  EXPECT_NEAR(s.scenarios[0].mw, moment_magnitude(v), kTight);
+  EXPECT_EQ(s1.rjb_km, 2.0);
+  EXPECT_EQ(s.scenarios[1].stations[4].rjb_km, 10.0);
+  EXPECT_EQ(s.scenarios[1].mw, 5.5);
   EXPECT_EQ(s.scenarios[0].mechanism, faulting::reverse);
-  const auto model = bssa14(1.0, {moment_magnitude(v), s1.rjb_km, 300, faulting::reverse});
+  const auto model = bssa14(1.0, {5.5, 2.0, 300, faulting::reverse});
   ASSERT_TRUE(s1.model[3]);
   EXPECT_EQ(s1.model[3]->median, model->median);
 }
@@ -96,7 +99,7 @@ TEST(Summary, MissingRunsAreNamedAndLeftOut) {
   const study_plan p = make_plan();
   auto m = made_measures(p);
   m[4].reset();  // base-r2-b2: stations S3 and S4 of realisation 2
-  const study_summary s = summarise(p, m);
+  const study_summary s = summarise(p, m, kFault);
   EXPECT_EQ(s.missing, std::vector<std::size_t>{4});
   EXPECT_EQ(s.complete, 17u);
   const station_summary& s3 = s.scenarios[0].stations[2];
@@ -120,13 +123,16 @@ TEST(Summary, RefusesMeasuresThatDoNotFitTheRun) {
   const study_plan p = make_plan();
   auto m = made_measures(p);
   m[0]->stations.pop_back();
-  EXPECT_THROW(summarise(p, m), std::runtime_error);
+  EXPECT_THROW(summarise(p, m, kFault), std::runtime_error);
   m = made_measures(p);
   m[1]->stations[0].psa.pop_back();
-  EXPECT_THROW(summarise(p, m), std::runtime_error);
+  EXPECT_THROW(summarise(p, m, kFault), std::runtime_error);
   m = made_measures(p);
   m[2]->stations[0].pgv = 0;
-  EXPECT_THROW(summarise(p, m), std::runtime_error);
+  EXPECT_THROW(summarise(p, m, kFault), std::runtime_error);
+  fault_facts few = kFault;
+  few.rjb.pop_back();
+  EXPECT_THROW(summarise(p, made_measures(p), few), std::runtime_error);
 }
 
 TEST(Summary, LongTables) {
@@ -134,7 +140,7 @@ TEST(Summary, LongTables) {
   const study_plan p = make_plan();
   auto m = made_measures(p);
   m[4].reset();
-  const study_summary s = summarise(p, m);
+  const study_summary s = summarise(p, m, kFault);
 
   std::istringstream stations(stations_csv(p, s));
   std::string line;
@@ -144,7 +150,7 @@ TEST(Summary, LongTables) {
             "geometric_mean,sigma_ln,p16,p84,bssa14_median,bssa14_sigma_ln");
   std::getline(stations, line);
   EXPECT_EQ(line.rfind("base,S1,10000,-5000,0,300,", 0), 0u) << line;
-  EXPECT_NE(line.find(",6.406,reverse,PGA,g,3,2,1,"), std::string::npos) << line;
+  EXPECT_NE(line.find(",2.000,5.500,reverse,PGA,g,3,2,1,"), std::string::npos) << line;
   int rows = 1;
   while (std::getline(stations, line)) ++rows;
   EXPECT_EQ(rows, 2 * 5 * 2);  // scenarios x stations x (PGA, PGV)

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "study/files.h"
+#include "study/stop_signals.h"
 
 extern char** environ;
 
@@ -106,17 +107,36 @@ int exit_code(int wait_status) {
   return 1;
 }
 
-run_status run_once(const run_options& o, const std::filesystem::path& run_dir) {
+std::optional<run_status> run_once(const run_options& o, const std::filesystem::path& run_dir) {
   run_status s = read_run_status(run_dir);
   if (s.state == run_state::done) return s;
+  const blocked_stop_signals signals;
   clear_exit(run_dir);
   const pid_t pid = start_run(o, run_dir);
+  record_start(run_dir, pid);
   int ws = 0;
-  while (::waitpid(pid, &ws, 0) < 0) {
-    if (errno != EINTR)
+  int stop = 0;
+  for (;;) {
+    const pid_t ended = ::waitpid(pid, &ws, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0 && errno != EINTR)
       throw io_error("waiting for the run in " + run_dir.string() + ": " + std::strerror(errno));
+    const int sig = signals.wait(1.0);
+    if (blocked_stop_signals::is_stop(sig) && stop == 0) {
+      stop = sig;
+      ::kill(pid, sig);
+    }
   }
   const int code = exit_code(ws);
+  if (stop == 0 && code != 0) {
+    for (int sig = signals.wait(1.0); sig != 0; sig = signals.wait(1.0)) {
+      if (blocked_stop_signals::is_stop(sig)) {
+        stop = sig;
+        break;
+      }
+    }
+  }
+  if (stop != 0) return std::nullopt;
   record_exit(run_dir, code, code == 0 ? "" : run_message(run_dir));
   return read_run_status(run_dir);
 }

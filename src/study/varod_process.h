@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,13 @@ pid_t start_run(const run_options& o, const std::filesystem::path& run_dir);
 int exit_code(int wait_status);
 
 // Starts the run, waits for it and records its end (run_status.h). A run
-// that is already done is not started again. Returns its status.
-run_status run_once(const run_options& o, const std::filesystem::path& run_dir);
+// that is already done is not started again. Returns its status, or none
+// when a stop signal (SIGINT, SIGTERM, SIGHUP) to this process stopped the
+// run: then the run is given the signal, its end is not recorded, and it
+// stays pending. Slurm stops a task (scancel, its time limit) by signalling
+// each of its processes in turn, so the run may end first: a run that did
+// not end well is recorded only when no stop signal follows within a second.
+std::optional<run_status> run_once(const run_options& o, const std::filesystem::path& run_dir);
 
 // The number of processors this process may use.
 int available_cores();

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "study/small_study.h"
 #include "support/files.h"
 #include "support/run_program.h"
 
@@ -22,37 +25,13 @@ namespace varod {
 namespace {
 
 namespace fs = std::filesystem;
+using study_test::by_hand;
+using study_test::manifest_status;
+using study_test::run_dir;
+using study_test::study;
+using study_test::write_study;
 using support::lines_of;
 using support::read_file;
-
-// Five stations; with two points per run they make the batches (S1, S2),
-// (S3, S4) and (S5). S5 stands where S1 stands.
-constexpr const char* kStations =
-    "name,x,y,z,vs30\n"
-    "S1,6000,2500,0,\n"
-    "S2,-3000,9000,0,400\n"
-    "S3,1500,-7000,150,\n"
-    "S4,12000,4000,0,\n"
-    "S5,6000,2500,0,\n";
-
-// A study folder `dir` holding base.csv, stations.csv and s.toml.
-fs::path write_study(const fs::path& dir, int realisations, const std::string& more = "") {
-  support::write_file(dir / "base.csv",
-                      read_file(support::source_tree() / "tests" / "study" / "small-control.csv"));
-  support::write_file(dir / "stations.csv", kStations);
-  support::write_file(dir / "s.toml",
-                      "control = \"base.csv\"\nstations = \"stations.csv\"\nrealisations = " +
-                          std::to_string(realisations) + "\nseed = 11\npoints_per_run = 2\n" +
-                          more);
-  return dir / "s.toml";
-}
-
-support::program_run study(const fs::path& dir, const std::vector<std::string>& args) {
-  return support::run_in(dir, "", VAROD_STUDY_BINARY, "VAROD2009='" + support::varod_binary() + "'",
-                         args);
-}
-
-fs::path run_dir(const fs::path& dir, const std::string& id) { return dir / "s" / "runs" / id; }
 
 // The records of point n (1-based) in a result file: after the header
 // (dom, io1, nom), the count and three empty records, nom - io1 + 1 records
@@ -68,26 +47,6 @@ std::string point_block(const std::string& result, int n) {
   for (std::size_t k = 0; k < size; ++k)
     out += lines.at(5 + static_cast<std::size_t>(n - 1) * size + k) + "\n";
   return out;
-}
-
-// varod2009 run by hand on a run's control file: typed at the prompt in a
-// fresh folder, all files written.
-support::program_run by_hand(const fs::path& run) {
-  const fs::path d = support::fresh_directory();
-  support::write_file(d / "control.csv", read_file(run / "control.csv"));
-  return support::run_in(d, "control.csv\n", support::varod_binary());
-}
-
-std::string manifest_status(const fs::path& dir, const std::string& id) {
-  for (const std::string& line : lines_of(read_file(dir / "s" / "manifest.csv"))) {
-    if (line.rfind(id + ",", 0) != 0) continue;
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string x;
-    while (std::getline(ss, x, ',')) f.push_back(x);
-    return f.at(9);
-  }
-  return "";
 }
 
 TEST(StudyEndToEnd, PlanRunAndCollect) {
@@ -186,6 +145,15 @@ TEST(StudyEndToEnd, AFailedRunIsNamedAndTheOthersGoOn) {
   EXPECT_NE(manifest.find(",failed,1,"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("not finite"), std::string::npos) << manifest;
 
+  auto st = study(dir, {"status", "s.toml"});
+  EXPECT_EQ(st.status, 0);
+  EXPECT_EQ(st.out.rfind("6 runs: 3 done, 0 pending, 0 running, 3 failed\nfailed:\n"
+                         "  bad-r1-b1  status 1: Record 19 (sub-fault 1): its centre or time "
+                         "delay is not finite !!!!!!\n  bad-r1-b2  status 1: ",
+                         0),
+            0u)
+      << st.out;
+
   // collect refuses, naming them, unless told to leave them out.
   auto c = study(dir, {"collect", "s.toml"});
   EXPECT_EQ(c.status, 1);
@@ -271,6 +239,136 @@ TEST(StudyEndToEnd, CtrlCStopsAndTheNextRunGoesOn) {
   }
 }
 
+// A run on this machine is running while its process lives; stopped, it is
+// pending and named as interrupted. No run leaves its "started" file behind.
+TEST(StudyEndToEnd, StatusOfTheRunsOnThisMachine) {
+  const fs::path dir = support::fresh_directory();
+  write_study(dir, 1);
+  const fs::path held = study_test::held_varod2009(dir);
+  auto status_until = [&](const std::string& head) {
+    std::string out;
+    for (int k = 0; k < 600 && out.rfind(head, 0) != 0; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      out = study(dir, {"status", "s.toml"}).out;
+    }
+    return out;
+  };
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(VAROD_STUDY_BINARY, "varod-study", "run", "s.toml", "--jobs", "1", "--varod2009",
+            held.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string out = status_until("3 runs: 0 done, 2 pending, 1 running, 0 failed\n");
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  EXPECT_EQ(out.rfind("3 runs: 0 done, 2 pending, 1 running, 0 failed\nrunning:\n"
+                      "  base-r1-b1  process ",
+                      0),
+            0u)
+      << out;
+  EXPECT_NE(out.find(std::string(" on ") + host + " since "), std::string::npos) << out;
+
+  ::kill(pid, SIGINT);
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  out = study(dir, {"status", "s.toml"}).out;
+  EXPECT_EQ(out.rfind("3 runs: 0 done, 3 pending, 0 running, 0 failed\ninterrupted (pending):\n"
+                      "  base-r1-b1  started by process ",
+                      0),
+            0u)
+      << out;
+  EXPECT_NE(out.find(" UTC, ended without a status\n"), std::string::npos) << out;
+
+  support::write_file(dir / "go", "");
+  ASSERT_EQ(study(dir, {"run", "s.toml", "--varod2009", held.string()}).status, 0);
+  out = study(dir, {"status", "s.toml"}).out;
+  EXPECT_EQ(out, "3 runs: 3 done, 0 pending, 0 running, 0 failed\n");
+  for (const char* id : {"base-r1-b1", "base-r1-b2", "base-r1-b3"})
+    EXPECT_FALSE(fs::exists(run_dir(dir, id) / "started")) << id;
+}
+
+// The task of a job array stopped by a signal (Slurm's scancel or time
+// limit), whether it or its run gets it first: the run's end is not
+// recorded, it stays pending. A run that ends badly with no stop for the
+// task is recorded as failed.
+TEST(StudyEndToEnd, RunOneStoppedLeavesItsRunPending) {
+  const fs::path dir = support::fresh_directory();
+  write_study(dir, 1);
+  ASSERT_EQ(study(dir, {"plan", "s.toml"}).status, 0);
+  const fs::path held = study_test::held_varod2009(dir);
+  const fs::path run = run_dir(dir, "base-r1-b1");
+  // Starts run-one and returns its process once its run has started, and the
+  // process of the run.
+  auto start = [&]() -> std::pair<pid_t, pid_t> {
+    fs::remove(run / "started");  // left by the run stopped before
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      const int err = ::open("run-one.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, 2);
+      ::execl(VAROD_STUDY_BINARY, "varod-study", "run-one", "s.toml", "base-r1-b1", "--varod2009",
+              held.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::string started;
+    for (int k = 0; k < 600 && started.find("\ntime=") == std::string::npos; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      started = read_file(run / "started");
+    }
+    const std::size_t at = started.find("pid=");
+    return {pid, at == std::string::npos ? -1 : std::atoi(started.c_str() + at + 4)};
+  };
+  auto end_of = [](pid_t pid) {
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  };
+
+  // The task is stopped: it stops its run.
+  auto [task, varod] = start();
+  ASSERT_GT(varod, 0);
+  ::kill(task, SIGTERM);
+  EXPECT_EQ(end_of(task), 1);
+  EXPECT_EQ(read_file(dir / "run-one.err"),
+            "stopped base-r1-b1: not recorded, the run stays pending\n");
+  EXPECT_FALSE(fs::exists(run / "exit-status"));
+
+  // The run is stopped first, then the task.
+  std::tie(task, varod) = start();
+  ASSERT_GT(varod, 0);
+  ::kill(varod, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(task, SIGTERM);
+  EXPECT_EQ(end_of(task), 1);
+  EXPECT_FALSE(fs::exists(run / "exit-status"));
+  EXPECT_EQ(study(dir, {"status", "s.toml"}).out.rfind("3 runs: 0 done, 3 pending,", 0), 0u);
+
+  // Only the run is stopped: a failed run.
+  std::tie(task, varod) = start();
+  ASSERT_GT(varod, 0);
+  ::kill(varod, SIGTERM);
+  EXPECT_EQ(end_of(task), 1);
+  EXPECT_EQ(read_file(run / "exit-status"), "143\n\n");
+  EXPECT_FALSE(fs::exists(run / "started"));
+}
+
+// Where Slurm is not installed, submit says so and writes nothing.
+TEST(StudyEndToEnd, SubmitWithoutSlurm) {
+  const fs::path dir = support::fresh_directory();
+  write_study(dir, 1);
+  const auto r = study(dir, {"submit", "s.toml", "--wait"}, "PATH=/nonexistent");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("varod-study: sbatch is not installed here (not found on PATH): ", 0), 0u)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "s"));
+}
+
 TEST(StudyEndToEnd, RejectedCommandLinesAndStudies) {
   const fs::path dir = support::fresh_directory();
   write_study(dir, 1);
@@ -287,6 +385,19 @@ TEST(StudyEndToEnd, RejectedCommandLinesAndStudies) {
        "varod-study: --jobs needs a whole number from 1 to 4096, not \"0\""},
       {{"plan", "s.toml", "--jobs", "2"}, 1, "varod-study: --jobs does not go with plan"},
       {{"run", "s.toml", "--fast"}, 1, "varod-study: unknown option --fast"},
+      {{"status", "s.toml", "--wait"}, 1, "varod-study: --wait does not go with status"},
+      {{"run", "s.toml", "--max-parallel", "2"},
+       1,
+       "varod-study: --max-parallel does not go with run"},
+      {{"submit", "s.toml", "--partition", "a b"},
+       1,
+       "varod-study: --partition needs a single word of Slurm's, not \"a b\""},
+      {{"submit", "s.toml", "--cpus-per-run", "0"},
+       1,
+       "varod-study: --cpus-per-run needs a whole number from 1 to 4096"},
+      {{"run-one", "s.toml", "base-r1-b1", "--row", "1"},
+       1,
+       "varod-study: run-one takes the study file and --row, no run id"},
       {{"plan", "none.toml"}, 1, "varod-study: none.toml:"},
       {{"run", "s.toml", "--varod2009", "/no/such/program"},
        2,
