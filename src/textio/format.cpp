@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "textio/decimal.h"
 #include "textio/edit.h"
@@ -413,11 +414,18 @@ class formatted_writer {
   void note_overflow(const format::op& o) {
     if (overflow.item >= 0) return;
     overflow.item = static_cast<int>(item_);
-    overflow.descriptor = (o.kind == format::op_kind::i   ? "I"
-                           : o.kind == format::op_kind::f ? "F"
-                                                          : "E") +
-                          std::to_string(o.w);
-    if (o.kind != format::op_kind::i) overflow.descriptor += "." + std::to_string(o.d);
+    // Built from characters: GCC 12 warns falsely (-Wrestrict) on string
+    // assignments from literals here at -O2.
+    const char letter = o.kind == format::op_kind::i   ? 'I'
+                        : o.kind == format::op_kind::f ? 'F'
+                                                       : 'E';
+    std::string d(1, letter);
+    d += std::to_string(o.w);
+    if (o.kind != format::op_kind::i) {
+      d += '.';
+      d += std::to_string(o.d);
+    }
+    overflow.descriptor = std::move(d);
   }
 
  public:
