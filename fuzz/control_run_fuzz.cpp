@@ -126,13 +126,22 @@ void check_files(const fs::path& dir, const outcome& r) {
     }
   }
 
+  // Besides the report of a failure, the error stream carries warnings only.
+  std::string beyond_warnings;
+  {
+    std::istringstream lines(r.error);
+    for (std::string l; std::getline(lines, l);) {
+      if (l.rfind("warning: ", 0) == 0 || l.rfind("  (a decimal comma", 0) == 0) continue;
+      beyond_warnings += l + "\n";
+    }
+  }
   const bool has_result = fs::exists(dir / "grfault.axyz");
   switch (r.status) {
     case varod::exit_normal:
-      fuzz_check(r.error.empty(), "a normal end wrote to the error stream");
+      fuzz_check(beyond_warnings.empty(), "a normal end wrote to the error stream");
       break;
     case varod::exit_stopped: {
-      fuzz_check(r.error.empty(), "a stop wrote to the error stream");
+      fuzz_check(beyond_warnings.empty(), "a stop wrote to the error stream");
       const std::string log = read_file(dir / "fort.10");
       const std::string l = last_line(log);
       fuzz_check(!l.empty() && l.back() == '!', "a stop without its message at the end of the log");

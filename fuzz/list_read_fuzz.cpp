@@ -41,20 +41,20 @@ constexpr int control = 7;
 // "A" the formatted text read of the prompt.
 
 const char* const shapes[] = {
-    "",        // heading
-    "di",      // dt, nt
-    "d",       // tmin
-    "ddddddd", // medium
-    "ddii",    // fault size
-    "dddddi",  // rupture
-    "ddd",     // hypocentre, fault origin
-    "idddddd", // sub-fault row
-    "dii",     // stochastic source
-    "dd",      // transient corners
-    "id",      // F-function
-    "i",       // igreen, isign, nob
-    "iddd",    // observation point
-    "A",       // a text record
+    "",         // heading
+    "di",       // dt, nt
+    "d",        // tmin
+    "ddddddd",  // medium
+    "ddii",     // fault size
+    "dddddi",   // rupture
+    "ddd",      // hypocentre, fault origin
+    "idddddd",  // sub-fault row
+    "dii",      // stochastic source
+    "dd",       // transient corners
+    "id",       // F-function
+    "i",        // igreen, isign, nob
+    "iddd",     // observation point
+    "A",        // a text record
 };
 constexpr int shape_count = sizeof shapes / sizeof shapes[0];
 
@@ -172,7 +172,8 @@ void check_token(std::string_view token) {
       fuzz_check(i == want.i, "integer value differs from the reference");
     } else {
       fuzz_check(std::isfinite(d), "a double read is not finite");
-      fuzz_check(std::memcmp(&d, &want.d, sizeof d) == 0, "double value differs from the reference");
+      fuzz_check(std::memcmp(&d, &want.d, sizeof d) == 0,
+                 "double value differs from the reference");
     }
   }
 }

@@ -3,8 +3,8 @@
 # example run.
 #   scripts/kvelplot-example.sh [KVELPLOT_OPTIONS]
 # Reads example-run/grfault.axyz and example-run/fort.10 (made by
-# scripts/run-example.sh); the series, tables and PNG pictures land in
-# example-run/kvelplot/.
+# scripts/run-example.sh); the series, tables, MiniSEED files and PNG
+# pictures land in example-run/kvelplot/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

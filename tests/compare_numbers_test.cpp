@@ -24,7 +24,7 @@ TEST(CompareNumbers, AllowsOnlyLastDigitAndNoise) {
       {"  1.0,\n 0.1E-13,\n", "  1.0,\n 0.3E-14,\n", true},  // noise far below its column
       {"  1.0,\n 0.1E-03,\n", "  1.0,\n 0.3E-03,\n", false},
       {"   OB NUM.=    1,\n", "   OB NUM.=    2,\n", false},  // integers agree exactly
-      {" Freq (%) =\n", " Freq(%) =\n", false},              // text exactly
+      {" Freq (%) =\n", " Freq(%) =\n", false},               // text exactly
       {"a\nb\n", "a\n", false},
   };
   for (const auto& c : cases) {

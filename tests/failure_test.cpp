@@ -27,15 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kOutputs[] = {"grfault.axyz",
-                                "F-func.csv",
-                                "Source(No.1)-phase.csv",
-                                "boore-env.csv",
-                                "Moment-Rate-Acc-1.csv",
-                                "Moment-Rate-Acc-2.csv",
-                                "Moment-Rate-AccAmp-1.csv",
-                                "Moment-Rate-AccAmp-2.csv"};
-
 std::string small_control() {
   return read_file(source_dir() / "tests/reference/ref01_small/control.csv");
 }
@@ -66,13 +57,14 @@ struct removed_at_end {
 // A folder holding the files of an earlier run, each with a recognisable text.
 fs::path folder_with_earlier_run() {
   fs::path dir = fresh_directory();
-  for (const char* name : kOutputs) put_file(dir, name, std::string("earlier ") + name + "\n");
+  for (const char* name : output_files) put_file(dir, name, std::string("earlier ") + name + "\n");
   put_file(dir, "control.csv", small_control());
   return dir;
 }
 
 struct launch {
   long file_size_limit = -1;        // bytes, RLIMIT_FSIZE
+  long memory_limit = -1;           // bytes of address space, RLIMIT_AS
   bool ignore_interrupts = false;   // started with SIGINT ignored
   bool as_nobody = false;           // when run as root: as the unprivileged user
   bool close_keyboard = false;      // standard input closed
@@ -111,6 +103,10 @@ pid_t start(const fs::path& dir, const std::string& keyboard, const launch& how 
                    static_cast<rlim_t>(how.file_size_limit)};
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(123);
   }
+  if (how.memory_limit >= 0) {
+    const rlimit r{static_cast<rlim_t>(how.memory_limit), static_cast<rlim_t>(how.memory_limit)};
+    if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(123);
+  }
   if (how.ignore_interrupts) ::signal(SIGINT, SIG_IGN);
   if (how.as_nobody && ::geteuid() == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(124);
@@ -143,7 +139,7 @@ std::string first_line(const std::string& s) { return s.substr(0, s.find('\n'));
 
 // Every file of the earlier run is as it was.
 void expect_earlier_files(const fs::path& dir) {
-  for (const char* name : kOutputs) {
+  for (const char* name : output_files) {
     EXPECT_EQ(read_file(dir / name), std::string("earlier ") + name + "\n") << name;
   }
 }
@@ -200,7 +196,7 @@ TEST(ReadOnlyFolder, TheRunFailsAndTheEarlierFilesStay) {
     std::vector<std::string> writable = {"fort.10", ".keyboard", ".stdout", ".stderr"};
     if (lock_left) {
       writable.push_back(".varod2009.lock");
-      for (const char* name : kOutputs) writable.push_back(name);
+      for (const char* name : output_files) writable.push_back(name);
     }
     for (const std::string& name : writable) {
       if (!fs::exists(dir / name)) put_file(dir, name, "");
@@ -470,12 +466,59 @@ std::string binary_garbage() {
   return s;
 }
 
+// The working arrays (about 100 MB) cannot be had: a one-line message that
+// says how much memory the run needs, status 2, nothing written.
+TEST(OutOfMemory, TheWorkingArraysAreAResourceFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+#endif
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  const auto r = run(dir, "control.csv\n", {.memory_limit = 60L << 20});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "varod2009: out of memory: the working arrays need 95 MB\n");
+  expect_earlier_files(dir);
+  EXPECT_FALSE(fs::exists(dir / "fort.10"));
+}
+
+TEST(Messages, SayWhatTheUserCanDo) {
+  const fs::path dir = folder_with_earlier_run();
+  const removed_at_end cleanup{dir};
+  // A name typed with a blank before it.
+  const auto blank = run(dir, " control.csv\n");
+  EXPECT_EQ(blank.status, 2);
+  EXPECT_EQ(first_line(blank.err),
+            "open: No such file or directory (but control.csv, the name without its leading "
+            "blanks, exists)");
+  // The log cannot be opened: the report names it.
+  fs::create_directory(dir / "fort.10");
+  const auto log = run(dir, "control.csv\n");
+  EXPECT_EQ(log.status, 2);
+  EXPECT_EQ(log.err,
+            "open: Is a directory\napparent state: unit 10 named fort.10\n"
+            "lately writing sequential formatted external IO\n");
+  fs::remove(dir / "fort.10");
+  // Two thousand million iterations: refused, not run for months.
+  put_file(dir, "control.csv", with_record(small_control(), 25, "0.8,2000000000,17"));
+  const auto niter = run(dir, "control.csv\n");
+  EXPECT_EQ(niter.status, 1);
+  EXPECT_NE(niter.out.find(" from Boore: the number of iterations of record 25\n"
+                           "  niter = 2000000000 is above 1000 !!!!!!\n"),
+            std::string::npos)
+      << niter.out;
+  expect_earlier_files(dir);
+}
+
 struct strange_case {
   const char* name;
   std::string typed;      // the answer at the prompt
   std::string (*file)();  // saved under the typed name, if not null
   int status;
-  const char* report;  // first line of the error stream
+  const char* report;    // first line of the error stream
   std::string detail{};  // also on the error stream
   launch how = {};
 };
@@ -513,6 +556,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The skips of the heading records meet the end; the first read fails.
         strange_case{"EmptyFile", "empty.csv\n", [] { return std::string(); }, 2,
                      "read start: end of file", "apparent state: unit 7 named empty.csv\n"},
+        strange_case{"OldMacintoshLineEnds", "mac.csv\n",
+                     [] {
+                       std::string c = small_control();
+                       for (char& ch : c) ch = ch == '\n' ? '\r' : ch;
+                       return c;
+                     },
+                     2,
+                     "read: the lines end in carriage returns only (an old Macintosh text file): "
+                     "save it with line feeds (Unix) or CR LF (Windows)",
+                     "apparent state: unit 7 named mac.csv\n"},
         strange_case{"EndsAfterTheSubFaultRows", "cut.csv\n",
                      [] {
                        const std::string c = small_control();

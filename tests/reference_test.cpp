@@ -31,7 +31,8 @@ TEST_P(Reference, EveryFileAgreesToThePrintedDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Reference,
-                         ::testing::Values("ref01_small", "ref02_single_far_s", "ref03_sinc_blend"));
+                         ::testing::Values("ref01_small", "ref02_single_far_s",
+                                           "ref03_sinc_blend"));
 
 }  // namespace
 }  // namespace varod::support

@@ -349,6 +349,18 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"nob_negative",
                   {{40, "-1"}},
                   msg(" Record 40: number of observation points = -1 must be >= 0 !!!!!!")},
+        // Values that every rule accepts but the log cannot show.
+        stop_case{"frequency_step_too_wide_for_the_log",
+                  {{3, "0.00001,512"}, {5, "0.00002"}},
+                  msg(" Records 3 and 5: frequency step 2*pi/(nt*dt) =  1227.18463\n"
+                      "  is too wide for its field F10.7 in the log !!!!!!")},
+        stop_case{"nl_above_99",
+                  {{11, "4000.0,2000.0,150,1"}},
+                  msg(" Record 11: sub-faults along L, nl = 150 must be <= 99 !!!!!!")},
+        stop_case{"point_too_far_for_the_log",
+                  {{42, "1,1.0E20,2500.0,0.0"}},
+                  msg(" Record 42 (observation point 1): X =  1.E+020\n"
+                      "  is too wide for its field F12.4 in the log !!!!!!")},
         // 52 points: the log holds the count line and the historical line,
         // then, as the console, the record and the value.
         stop_case{"nob_above_limit",
@@ -360,6 +372,69 @@ INSTANTIATE_TEST_SUITE_P(
                       msg(" Record 40: number of observation points = 52 is above the limit 51"
                           " !!!!!!")}),
     [](const testing::TestParamInfo<stop_case>& i) { return std::string(i.param.name); });
+
+// What a spreadsheet may have meant: the records read by the rules, the run
+// goes on, and a warning on the error stream names the record and values.
+// The log is that of the control file written as it was read.
+TEST(Warnings, SpreadsheetSlipsAreReadByTheRulesAndNamed) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> edits, as_read;
+    std::string warning;
+  } cases[] = {
+      {"a decimal comma",
+       {{8, "2,7,6000.0,150.0,0.6,3500.0,100.0,0.7"}},
+       {{8, "2,7,6000.0,150.0,0.6,3500.0,100.0"}},
+       "warning: control.csv, record 8: more numbers than the 7 values read; not read: 0.7\n"
+       "  (a decimal comma, 2,7 for 2.7, or a thousands separator, 4,096, splits a number in "
+       "two)\n"},
+      {"a thousands separator",
+       {{43, "2,-3,000.0,9000.0,0.0"}},
+       {{43, "2,-3,000.0,9000.0"}},
+       "warning: control.csv, record 43: more numbers than the 4 values read; not read: 0.0\n"
+       "  (a decimal comma, 2,7 for 2.7, or a thousands separator, 4,096, splits a number in "
+       "two)\n"},
+      {"an empty cell",
+       {{8, "2.7,6000.0,,0.6,3500.0,100.0,0.7"}},
+       {{8, "2.7,6000.0,0,0.6,3500.0,100.0,0.7"}},
+       "warning: control.csv, record 8: value 3 is empty and keeps 0.\n"},
+      {"a trailing text column", {{43, "2,-3000.0,9000.0,0.0,station B"}}, {}, ""},
+      {"a row after the last point",
+       {{44, "3,1500.0,-7000.0,150.0\n4,100.0,200.0,0.0"}},
+       {},
+       "warning: control.csv, record 45: rows after the last of the 3 observation points are not "
+       "read (the number of points is in record 40)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto edited = [](const std::vector<std::pair<int, std::string>>& edits) {
+      auto lines = support::lines_of(read_file(fixtures() / "ref01_small" / "control.csv"));
+      for (const auto& [n, text] : edits) lines.at(n - 1) = text;
+      return join_lines(lines);
+    };
+    const stage_result r = run_stage(edited(c.edits));
+    EXPECT_EQ(r.end, ending::normal) << r.error;
+    EXPECT_EQ(r.error, c.warning);
+    const stage_result read = run_stage(edited(c.as_read));
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(r.log, read.log);
+    EXPECT_EQ(r.console, read.console);
+  }
+}
+
+// A point nearer to a slipping sub-fault's centre than a tenth of the
+// sub-fault's smaller side (ref01: 2000 m x 1000 m sub-faults, so 100 m).
+TEST(Warnings, APointNearASubFaultCentreIsNamedAndTheRunGoesOn) {
+  const std::string geometry = "0.2,0.0,0.0,2700.0,0.05,211";
+  const stage_result r =
+      run_stage(edited_control({{13, geometry}, {42, "1,3000.0,-500.0,5990.0"}}));
+  EXPECT_EQ(r.end, ending::normal) << r.error;
+  EXPECT_EQ(r.error,
+            "warning: observation point 1 (record 42) is 10. m from the centre of sub-fault 2,\n"
+            "  closer than a tenth of the sub-fault's smaller side (100. m): the point-source "
+            "approximation does not hold there\n");
+  EXPECT_EQ(run_stage(edited_control({{13, geometry}, {42, "1,3000.0,-500.0,5899.0"}})).error, "");
+}
 
 // A point at a sub-fault centre. Strike 0 and dip 0 put the centres of
 // ref01's fault exactly at X = 1000 or 3000, Y = -500 or -1500, Z = 6000.

@@ -96,12 +96,18 @@ void log_fault_summary(const model& m, textio::units& io, const fault_input& in,
   static const format f5(
       R"f(("  Avgerage Slip (m)=",F12.3,",  Seismic Moment (dyne-cm)=",E12.4))f");
   static const format f6(R"f(("  Moment Magnitude =",F12.1,",  JMA Magnitude   =",F12.1))f");
+  const int size = static_cast<int>(in.size_record);
+  const int rupture = static_cast<int>(in.rupture_record);
+  const message_line rows = {"Records", static_cast<int>(in.row_record(1)), " to",
+                             static_cast<int>(in.row_record(m.iflt.nf))};
   io.write_formatted(log_unit, f1, {m.iflt.nf});
-  io.write_formatted(log_unit, f2, {m.flt.strike, m.flt.dip});
-  io.write_formatted(log_unit, f3, {in.slength, in.dwidth});
-  io.write_formatted(log_unit, f4, {m.flt.sublen, m.flt.subwid});
-  io.write_formatted(log_unit, f5, {s.fdavg, s.sm0});
-  io.write_formatted(log_unit, f6, {s.smw, s.smj});
+  write_fitting(io, {log_unit}, f2, {m.flt.strike, m.flt.dip}, {"Record", rupture},
+                {"strike (rad)", "dip (rad)"});
+  write_fitting(io, {log_unit}, f3, {in.slength, in.dwidth}, {"Record", size}, {"L", "W"});
+  write_fitting(io, {log_unit}, f4, {m.flt.sublen, m.flt.subwid}, {"Record", size},
+                {"sub-fault length L/nl", "sub-fault width W/nw"});
+  write_fitting(io, {log_unit}, f5, {s.fdavg, s.sm0}, rows, {"average slip", "moment"});
+  write_fitting(io, {log_unit}, f6, {s.smw, s.smj}, rows, {"Mw", "Mj"});
 }
 
 void log_source_listing(const model& m, textio::units& io, const fault_input& in,
@@ -117,11 +123,21 @@ void log_source_listing(const model& m, textio::units& io, const fault_input& in
     for (int j = 1; j <= m.iflt.nl; ++j) {
       ++ii;
       const double rvr = layout.r(ii) / f.vr;  // rupture arrival from the hypocentre
+      const int row = static_cast<int>(in.row_record(ii));
       io.write_formatted(log_unit, f1, {ii, i, j});
-      io.write_formatted(log_unit, f2, {f.disl(ii), f.rake(ii)});
-      io.write_formatted(log_unit, f3, {f.xs(ii), f.ys(ii), f.zs(ii)});
-      io.write_formatted(log_unit, f4, {in.sdrop(ii), f.fc(ii), f.fmax(ii)});
-      io.write_formatted(log_unit, f5, {f.tdelay(ii), rvr, f.tdelay(ii) - rvr});
+      write_fitting(io, {log_unit}, f2, {f.disl(ii), f.rake(ii)},
+                    {"Record", row, " (sub-fault", ii, ")"}, {"slip", "rake (rad)"});
+      // The centre follows from the fault's size, orientation and origin.
+      write_fitting(io, {log_unit}, f3, {f.xs(ii), f.ys(ii), f.zs(ii)},
+                    {"Records", static_cast<int>(in.size_record), " to",
+                     static_cast<int>(in.origin_record), " (sub-fault", ii, ")"},
+                    {"centre X", "centre Y", "centre Z"});
+      write_fitting(io, {log_unit}, f4, {in.sdrop(ii), f.fc(ii), f.fmax(ii)},
+                    {"Record", row, " (sub-fault", ii, ")"}, {"stress drop", "fc", "fmax"});
+      write_fitting(io, {log_unit}, f5, {f.tdelay(ii), rvr, f.tdelay(ii) - rvr},
+                    {"Records", static_cast<int>(in.rupture_record), " and",
+                     static_cast<int>(in.hypocentre_record), " (sub-fault", ii, ")"},
+                    {"total delay", "rupture time r/Vr", "start and random delay"});
     }
   }
 }

@@ -85,6 +85,9 @@ struct fault_input {
   array1<double, nc_flt> sdrop;     // stress drop of each sub-fault, bar
   array1<long, nc_flt> row_record;  // record of the control file that held row k
   double fdsum = 0;                 // sum of the slips, m
+  // Records of the fault size (L, W, nl, nw), the rupture (strike, dip,
+  // delays, vr), the hypocentre and the fault origin, for messages.
+  long size_record = 0, rupture_record = 0, hypocentre_record = 0, origin_record = 0;
 };
 
 // Moment and magnitudes (console), corner frequencies, centres, rupture

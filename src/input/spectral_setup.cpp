@@ -63,8 +63,16 @@ void set_up_grid(model& m, textio::units& io, long rec3, long rec5) {
   static const format f2(R"f((" Num. of Omega, and Delta Omega (rad/sec) =",I5,F10.7))f");
   io.write_list(log_unit, {"FROM Indat:"});
   io.write_list(log_unit, {});
-  io.write_formatted(log_unit, f1, {nt, dt, tmin});
-  io.write_formatted(log_unit, f2, {m.freq.nom, m.freq.dom});
+  const message_line records = {"Records", static_cast<int>(rec3), " and", static_cast<int>(rec5)};
+  write_fitting(io, {log_unit}, f1, {nt, dt, tmin}, records, {"nt", "dt", "tmin"});
+  if (2LL * m.freq.nom > mom) {
+    // The limit stop below has its own message.
+    io.write_formatted(log_unit, f2, {m.freq.nom, m.freq.dom});
+  } else {
+    // The frequency step 2 pi/(nt dt) is written with seven decimals.
+    write_fitting(io, {log_unit}, f2, {m.freq.nom, m.freq.dom}, records,
+                  {"nom", "frequency step 2*pi/(nt*dt)"});
+  }
 
   // The log and the console word this message differently.
   if (2LL * m.freq.nom > mom) {
@@ -98,10 +106,11 @@ void log_transient_corners(const model& m, textio::units& io) {
   io.write_formatted(log_unit, f, {m.radiation.ftr1, m.radiation.ftr2});
 }
 
-void write_f_function(const model& m, textio::units& io, bool diagnostics) {
+void write_f_function(const model& m, textio::units& io, long record, bool diagnostics) {
   static const format f1(R"f((/," Choice of F-function and TLc (s)",I5,F8.2))f");
   static const format row(R"f((F12.4,",",E12.4))f");
-  io.write_formatted(log_unit, f1, {m.iflt.iffun, m.flt.tlc});
+  write_fitting(io, {log_unit}, f1, {m.iflt.iffun, m.flt.tlc}, {"Record", static_cast<int>(record)},
+                {"iffun", "TLc"});
   if (!diagnostics) return;
   io.write_list(textio::console_unit, {"  F-function (No.1) is stored in F-func.csv"});
 
@@ -145,9 +154,11 @@ void log_point_count(const model& m, textio::units& io) {
   io.write_formatted(log_unit, f, {m.obs.nob});
 }
 
-void log_point(const model& m, textio::units& io, int n) {
+void log_point(const model& m, textio::units& io, int n, long record) {
   static const format f(R"f(("   OB NUM.=",I5,",     (X,Y,Z) =",3F12.4))f");
-  io.write_formatted(log_unit, f, {n, m.obs.xo(n), m.obs.yo(n), m.obs.zo(n)});
+  write_fitting(io, {log_unit}, f, {n, m.obs.xo(n), m.obs.yo(n), m.obs.zo(n)},
+                {"Record", static_cast<int>(record), " (observation point", n, ")"},
+                {"n", "X", "Y", "Z"});
 }
 
 }  // namespace varod

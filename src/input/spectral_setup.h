@@ -47,7 +47,7 @@ void log_transient_corners(const model& m, textio::units& io);
 
 // Log of the F-function choice and, with the diagnostic files, its console
 // note and F-func.csv (unit 21).
-void write_f_function(const model& m, textio::units& io, bool diagnostics);
+void write_f_function(const model& m, textio::units& io, long record, bool diagnostics);
 
 // Log of the Green-function choice and of the sign convention.
 void log_green_choice(const model& m, textio::units& io);
@@ -55,6 +55,6 @@ void log_sign(const model& m, textio::units& io);
 
 // Log of the number of observation points; one log record per point.
 void log_point_count(const model& m, textio::units& io);
-void log_point(const model& m, textio::units& io, int n);
+void log_point(const model& m, textio::units& io, int n, long record);
 
 }  // namespace varod

@@ -152,6 +152,12 @@ void reject_phase_seed(textio::units& io, long record, int idum) {
   throw textio::stop_run{};
 }
 
+void reject_iterations(textio::units& io, long record, int niter) {
+  log_and_console(io, {"from Boore: the number of iterations of record", static_cast<int>(record)},
+                  {" niter =", niter, " is above", max_iterations, " !!!!!!"});
+  throw textio::stop_run{};
+}
+
 void reject_empty_window(textio::units& io, int j, double fc, double dt) {
   log_and_console(io, {"from Boore: the window of sub-fault", j, " holds no sample"},
                   {" (fc =", fc, " Hz, dt =", dt, " s) !!!!!!"});

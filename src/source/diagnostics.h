@@ -45,6 +45,7 @@ void write_summary_files(textio::units& io, const source_grid& g, int nf,
 
 // Rejections: the message on the log and the console, then textio::stop_run.
 [[noreturn]] void reject_phase_seed(textio::units& io, long record, int idum);
+[[noreturn]] void reject_iterations(textio::units& io, long record, int niter);
 [[noreturn]] void reject_empty_window(textio::units& io, int j, double fc, double dt);
 
 }  // namespace varod

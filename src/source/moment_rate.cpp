@@ -16,6 +16,7 @@
 #include "source/fft.h"
 #include "source/lane_vector.h"
 #include "source_spectrum/source_spectrum.h"
+#include "textio/spreadsheet_slips.h"
 
 namespace varod {
 
@@ -422,9 +423,14 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
 
   io.skip_record(control_unit);
   io.skip_record(control_unit);
-  io.read_list(control_unit, {fphs, niter, idum});
+  const textio::read_item items[] = {fphs, niter, idum};
+  io.read_list(control_unit, items);
+  textio::warn_spreadsheet_slips(io, control_unit, items);
   write_boore_log(io, fphs, niter, idum);
   if (degenerate_seed(idum)) reject_phase_seed(io, io.record_number(control_unit), idum);
+  // A thousand iterations of the largest model take about a minute; more is
+  // a slip of the keyboard that would run for days without a sign of life.
+  if (niter > max_iterations) reject_iterations(io, io.record_number(control_unit), niter);
 
   const source_grid g{m.ntime.nt, m.time.dt, m.freq.dom, m.freq.nom};
   const int nf = m.iflt.nf;

@@ -9,6 +9,9 @@
 
 namespace varod {
 
+// The most correction iterations a run accepts.
+inline constexpr int max_iterations = 1000;
+
 // The stochastic source: reads its option record from the open control file
 // (unit 7), then gives every sub-fault two random realisations of its
 // moment-rate function (second time derivative, unit moment), as time series

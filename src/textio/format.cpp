@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "textio/decimal.h"
 #include "textio/edit.h"
@@ -204,7 +205,10 @@ format::format(std::string_view text) : text_(text) {
 
 namespace {
 
-void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
+bool stars(std::string& out, int w) {
+  out.append(static_cast<std::size_t>(w), '*');
+  return false;
+}
 
 // Right-justifies len characters of text in a field of w columns.
 void put_field(std::string& out, const char* text, int len, int w) {
@@ -215,7 +219,7 @@ void put_field(std::string& out, const char* text, int len, int w) {
 
 }  // namespace
 
-void edit_i(std::string& out, int v, int w) {
+bool edit_i(std::string& out, int v, int w) {
   char buf[12];
   char* p = buf + sizeof buf;
   std::uint32_t m = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
@@ -227,9 +231,10 @@ void edit_i(std::string& out, int v, int w) {
   const int len = static_cast<int>(buf + sizeof buf - p);
   if (len > w) return stars(out, w);
   put_field(out, p, len, w);
+  return true;
 }
 
-void edit_f(std::string& out, double v, int w, int d) {
+bool edit_f(std::string& out, double v, int w, int d) {
   if (!std::isfinite(v)) return stars(out, w);
   char dig[digits_capacity];
   const int ni = round_fixed(v, d, dig);
@@ -253,9 +258,10 @@ void edit_f(std::string& out, double v, int w, int d) {
   *p++ = '.';
   std::memcpy(p, dig + ni, static_cast<std::size_t>(d));
   put_field(out, text, len, w);
+  return true;
 }
 
-void edit_e(std::string& out, double v, int w, int d) {
+bool edit_e(std::string& out, double v, int w, int d) {
   if (!std::isfinite(v)) return stars(out, w);
   char text[max_decimals + 16];
   char* p = text;
@@ -288,6 +294,7 @@ void edit_e(std::string& out, double v, int w, int d) {
   *p++ = static_cast<char>('0' + ae / 10 % 10);
   *p++ = static_cast<char>('0' + ae % 10);
   put_field(out, text, len, w);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +390,7 @@ class formatted_writer {
       if (it.k != fmt_item::kind::integer) {
         fail("expected INTEGER for item " + number() + " in formatted transfer, got REAL");
       }
-      edit_i(rec_, it.i, o.w);
+      if (!edit_i(rec_, it.i, o.w)) note_overflow(o);
       ++item_;
     } else {
       if (it.k == fmt_item::kind::integer) {
@@ -391,11 +398,9 @@ class formatted_writer {
       }
       double v = it.re;
       if (it.k == fmt_item::kind::complex && part_ == 1) v = it.im;
-      if (o.kind == format::op_kind::f) {
-        edit_f(rec_, v, o.w, o.d);
-      } else {
-        edit_e(rec_, v, o.w, o.d);
-      }
+      const bool fits =
+          o.kind == format::op_kind::f ? edit_f(rec_, v, o.w, o.d) : edit_e(rec_, v, o.w, o.d);
+      if (!fits) note_overflow(o);
       if (it.k == fmt_item::kind::complex && part_ == 0) {
         part_ = 1;
       } else {
@@ -406,6 +411,27 @@ class formatted_writer {
     ++count_;
   }
 
+  void note_overflow(const format::op& o) {
+    if (overflow.item >= 0) return;
+    overflow.item = static_cast<int>(item_);
+    // Built from characters: GCC 12 warns falsely (-Wrestrict) on string
+    // assignments from literals here at -O2.
+    const char letter = o.kind == format::op_kind::i   ? 'I'
+                        : o.kind == format::op_kind::f ? 'F'
+                                                       : 'E';
+    std::string d(1, letter);
+    d += std::to_string(o.w);
+    if (o.kind != format::op_kind::i) {
+      d += '.';
+      d += std::to_string(o.d);
+    }
+    overflow.descriptor = std::move(d);
+  }
+
+ public:
+  field_overflow overflow;
+
+ private:
   const format& fmt_;
   std::span<const fmt_item> items_;
   std::string& rec_;
@@ -421,6 +447,16 @@ class formatted_writer {
 void write_records(const format& fmt, std::span<const fmt_item> items, std::string& rec,
                    record_sink& sink) {
   formatted_writer(fmt, items, rec, sink).run();
+}
+
+field_overflow first_overflow(const format& fmt, std::span<const fmt_item> items) {
+  struct discard final : record_sink {
+    void end_record(std::string_view) override {}
+  } sink;
+  std::string rec;
+  formatted_writer w(fmt, items, rec, sink);
+  w.run();
+  return w.overflow;
 }
 
 }  // namespace varod::textio

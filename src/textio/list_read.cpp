@@ -154,7 +154,13 @@ value_error parse_value(std::string_view t, bool integer, double& dv, int& iv) {
   return value_error::none;
 }
 
-void read_list_items(list_input& in, std::span<const read_item> items) {
+void read_list_items(list_input& in, std::span<const read_item> items,
+                     std::vector<int>* null_items) {
+  if (null_items != nullptr) null_items->clear();
+  int index = -1;
+  auto left_empty = [&] {
+    if (null_items != nullptr) null_items->push_back(index);
+  };
   auto need_record = [&in] {
     if (!in.fetch()) throw transfer_error{"list in", "end of file"};
     in.current = true;
@@ -170,9 +176,14 @@ void read_list_items(list_input& in, std::span<const read_item> items) {
   long repeats = 0;           // copies of a repeated value still to hand out
   std::string_view repeated;  // that value; empty for r* nulls
   for (const read_item& it : items) {
+    ++index;
     if (repeats > 0) {
       --repeats;
-      if (!repeated.empty()) store(it, repeated);
+      if (!repeated.empty()) {
+        store(it, repeated);
+      } else {
+        left_empty();
+      }
       continue;
     }
     // Blanks, tabs and line ends before the value.
@@ -187,6 +198,7 @@ void read_list_items(list_input& in, std::span<const read_item> items) {
     const char c = in.rec[in.pos];
     if (c == ',') {  // null value
       ++in.pos;
+      left_empty();
       continue;
     }
     if (c == '/') break;
@@ -203,7 +215,11 @@ void read_list_items(list_input& in, std::span<const read_item> items) {
     } else {
       repeats = repeat_count(token.substr(0, star - start)) - 1;
       repeated = token.substr(star - start + 1);
-      if (!repeated.empty()) store(it, repeated);
+      if (!repeated.empty()) {
+        store(it, repeated);
+      } else {
+        left_empty();
+      }
     }
     // After a value: blanks and tabs, then one comma as its separator.
     while (in.pos < in.rec.size() && is_blank(in.rec[in.pos])) ++in.pos;

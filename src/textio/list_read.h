@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/units.h"
 
@@ -28,7 +29,11 @@ class list_input {
 // its end in fetch). Throws transfer_error: "list in"/"end of file" when a
 // record is needed for a value and none is left, and the value errors below,
 // raised on the current record.
-void read_list_items(list_input& in, std::span<const read_item> items);
+// The indices of the items that a null value (an empty field, or r* without
+// a value) left as they were go to null_items when it is given. The rest of
+// the last record, which the read discards, stays in in.rec from in.pos.
+void read_list_items(list_input& in, std::span<const read_item> items,
+                     std::vector<int>* null_items = nullptr);
 
 enum class value_error {
   none,

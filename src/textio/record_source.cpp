@@ -52,6 +52,13 @@ class fd_source final : public record_source {
       }
     }
     drop_carriage_return(rec);
+    // Carriage returns inside the only line there is: the line ends of an
+    // old Macintosh text file, which would read as one long record.
+    if (any && rec.find('\r') != std::string::npos) {
+      throw transfer_error{"read",
+                           "the lines end in carriage returns only (an old Macintosh text "
+                           "file): save it with line feeds (Unix) or CR LF (Windows)"};
+    }
     unterminated = true;
     return any;
   }

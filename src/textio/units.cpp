@@ -1,7 +1,6 @@
 #include "textio/units.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +107,7 @@ struct unit_state final : list_input {
   bool eof = false;  // a read met the end of the file
   long recno = 0;    // records read since the connection
   std::string spare;
+  std::vector<int> nulls;  // items of the last read left as they were by a null value
 
   // Output: an explicitly opened file goes to temp and is renamed at close;
   // an automatically connected fort.N file is written in place (fd).
@@ -493,7 +493,18 @@ void units::open(int unit, std::string_view name, open_status status) {
   try {
     if (status == open_status::old) {
       const int fd = ::open(u.path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) throw system_error("open", errno);
+      if (fd < 0) {
+        const int err = errno;
+        // A name typed with a blank before it.
+        const std::size_t first = file.find_first_not_of(' ');
+        if (err == ENOENT && first != 0 && first != std::string::npos &&
+            exists(absolute_path(file.substr(first)))) {
+          throw transfer_error{"open", std::string(std::strerror(err)) + " (but " +
+                                           file.substr(first) +
+                                           ", the name without its leading blanks, exists)"};
+        }
+        throw system_error("open", err);
+      }
       u.source = record_source::from_fd(fd);
       struct stat st {};
       if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) throw system_error("open", EISDIR);
@@ -570,7 +581,7 @@ void units::read_list(int unit, std::span<const read_item> items) {
   try {
     u = &m.for_input(unit);
     if (u->eof) throw transfer_error{"read start", "end of file"};
-    read_list_items(*u, items);
+    read_list_items(*u, items, &u->nulls);
   } catch (const transfer_error& e) {
     m.fail(unit, u, e);
   }
@@ -597,6 +608,44 @@ std::string units::read_text(int unit, std::string_view format_text) {
   }
   m.end();
   return text;
+}
+
+std::vector<int> units::null_items(int unit) const {
+  if (unit < 0 || unit >= unit_count) return {};
+  return p_->table[unit].nulls;
+}
+
+std::string units::rest_of_record(int unit) const {
+  if (unit < 0 || unit >= unit_count) return {};
+  const unit_state& u = p_->table[unit];
+  if (u.recno == 0 || u.pos >= u.rec.size()) return {};
+  return u.rec.substr(u.pos);
+}
+
+long units::remaining_records(int unit, long& first, std::string& first_text) {
+  first = 0;
+  first_text.clear();
+  unit_state* u = p_->state_of(unit);
+  if (u == nullptr || !u->connected || u->dir != direction::input || u->eof) return 0;
+  long count = 0;
+  try {
+    while (u->fetch()) {
+      if (u->rec.find_first_not_of(" \t,") == std::string::npos) continue;
+      if (++count == 1) {
+        first = u->recno;
+        first_text = u->rec;
+      }
+    }
+  } catch (const transfer_error&) {
+    // The end of what could be read: the run has what it needs.
+  }
+  u->current = false;
+  return count;
+}
+
+std::string units::name(int unit) const {
+  if (unit < 0 || unit >= unit_count) return {};
+  return p_->table[unit].name;
 }
 
 long units::record_number(int unit) const {
@@ -628,6 +677,19 @@ void units::write_list(int unit, std::span<const list_item> items) {
     m.fail(unit, u, e);
   }
   m.end();
+}
+
+void units::write_line(int unit, std::string_view text) {
+  impl& m = *p_;
+  m.begin(true, false);
+  m.end();
+  unit_state* u = m.state_of(unit);
+  try {
+    u = &m.for_output(unit);
+    put_record(*u, text);
+  } catch (const transfer_error& e) {
+    m.fail(unit, u, e);
+  }
 }
 
 void units::write_formatted(int unit, const format& fmt, std::initializer_list<fmt_item> items) {

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/format.h"
 #include "textio/list_item.h"
@@ -111,8 +112,23 @@ class units {
   // from, and that record's text: for messages that name where a value came from.
   long record_number(int unit) const;
   std::string record_text(int unit) const;
+  // Of the last list-directed read: the items (0 = first) that a null value
+  // left as they were, and the rest of its last record, which the read
+  // discarded: for warnings about what a spreadsheet may have meant.
+  std::vector<int> null_items(int unit) const;
+  std::string rest_of_record(int unit) const;
+  // Reads the records left on an input unit to its end: the number of those
+  // that hold anything but blanks and commas, and the first of them (its
+  // record number and text). Never fails; 0 for a unit not reading.
+  long remaining_records(int unit, long& first, std::string& first_text);
+
+  // The name of the file connected to a unit ("" for 0, 5, 6 and an
+  // unconnected unit).
+  std::string name(int unit) const;
 
   // --- output -------------------------------------------------------------
+  // One record of text as it is (a message on the error stream).
+  void write_line(int unit, std::string_view text);
   void write_list(int unit, std::initializer_list<list_item> items);
   void write_list(int unit, std::span<const list_item> items);
   void write_formatted(int unit, const format& fmt, std::initializer_list<fmt_item> items);

@@ -9,41 +9,40 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using varod::support::put_file;
+using varod::support::read_file;
+using varod::support::scratch_dir;
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A fresh folder holding copies of the run's grfault.axyz and (optionally) fort.10.
-fs::path scratch(const std::string& tag, bool with_log = true) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("kvelplot-e2e-" + tag + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+// The run's files in `dir`: the log first and older, as a run leaves them.
+void copy_run(const fs::path& dir, bool with_log = true) {
   const fs::path result = env("KVELPLOT_RESULT");
-  fs::copy_file(result, dir / "grfault.axyz");
-  if (with_log) fs::copy_file(result.parent_path() / "fort.10", dir / "fort.10");
-  return dir;
+  fs::copy_file(result, dir / "grfault.axyz", fs::copy_options::overwrite_existing);
+  if (with_log) {
+    fs::copy_file(result.parent_path() / "fort.10", dir / "fort.10",
+                  fs::copy_options::overwrite_existing);
+    fs::last_write_time(dir / "fort.10",
+                        fs::last_write_time(dir / "grfault.axyz") - std::chrono::seconds(2));
+  }
 }
 
 struct outcome {
@@ -51,24 +50,46 @@ struct outcome {
   std::string out, err;
 };
 
-outcome run(const std::string& args, const fs::path& dir) {
-  const std::string cmd = "'" + env("KVELPLOT_BIN") + "' " + args + " >'" + (dir / "stdout.txt").string() +
-                          "' 2>'" + (dir / "stderr.txt").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = slurp(dir / "stdout.txt");
-  o.err = slurp(dir / "stderr.txt");
-  return o;
+// The words of a command line typed without quotes.
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  std::string word;
+  while (in >> word) w.push_back(word);
+  return w;
 }
 
-// A CSV file as rows of numbers (non-numeric cells as NaN), header dropped.
-std::vector<std::vector<double>> csv(const fs::path& p) {
-  std::ifstream in(p);
+// kvelplot with `args` in `dir`.
+outcome run(const std::string& args, const fs::path& dir) {
+  const varod::support::program_run r =
+      varod::support::run_in(dir, "", env("KVELPLOT_BIN"), "", words(args));
+  for (const char* scratch : {".keyboard", ".stdout", ".stderr"}) fs::remove(dir / scratch);
+  return {r.status, r.out, r.err};
+}
+
+// The lines of the error stream that are not warnings.
+std::vector<std::string> errors(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
   std::string line;
-  std::getline(in, line);
+  while (std::getline(in, line))
+    if (line.rfind("kvelplot: warning:", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+// A CSV file as rows of numbers (empty or text cells as NaN); comment lines
+// ("# ...") and the column header dropped.
+std::vector<std::vector<double>> csv(const fs::path& p) {
+  std::istringstream in(read_file(p));
+  std::string line;
   std::vector<std::vector<double>> rows;
+  bool header = true;
   while (std::getline(in, line)) {
+    if (line.rfind('#', 0) == 0) continue;
+    if (header) {
+      header = false;
+      continue;
+    }
     std::vector<double> row;
     std::stringstream s(line);
     std::string cell;
@@ -77,6 +98,7 @@ std::vector<std::vector<double>> csv(const fs::path& p) {
       const double v = std::strtod(cell.c_str(), &end);
       row.push_back(end != cell.c_str() && *end == '\0' ? v : NAN);
     }
+    if (!line.empty() && line.back() == ',') row.push_back(NAN);
     rows.push_back(row);
   }
   return rows;
@@ -84,9 +106,9 @@ std::vector<std::vector<double>> csv(const fs::path& p) {
 
 // What the test needs of the run, read from its parameter log.
 struct geometry {
-  double vp = 0, vs = 0;
+  double vp = 0, vs = 0, dt = 0;
   struct source {
-    double x, y, z, delay;
+    double x, y, z, delay, slip;
   };
   std::vector<source> sources;
   double fc_min = HUGE_VAL;
@@ -95,7 +117,7 @@ struct geometry {
 
 geometry read_geometry(const fs::path& log) {
   geometry g;
-  std::ifstream in(log);
+  std::istringstream in(read_file(log));
   std::string line;
   bool medium_next = false;
   geometry::source s{};
@@ -110,7 +132,13 @@ geometry read_geometry(const fs::path& log) {
       medium_next = false;
     }
     if (line.find("Density,Vp(real)") != std::string::npos) medium_next = true;
-    if (auto r = after("Source X, Y, and Z Location (m) ="); !r.empty()) std::stringstream(r) >> s.x >> s.y >> s.z;
+    if (auto r = after("Min. Period (s)="); !r.empty()) {
+      int nt;
+      std::stringstream(r) >> nt >> g.dt;
+    }
+    if (auto r = after("Dislocation (m)="); !r.empty()) std::stringstream(r) >> s.slip;
+    if (auto r = after("Source X, Y, and Z Location (m) ="); !r.empty())
+      std::stringstream(r) >> s.x >> s.y >> s.z;
     if (auto r = after("Total Time Delay, r/Vr & delta Tr (s) ="); !r.empty()) {
       std::stringstream(r) >> s.delay;
       g.sources.push_back(s);
@@ -130,19 +158,32 @@ geometry read_geometry(const fs::path& log) {
 }
 
 // Earliest and latest arrival (s) at point p of waves of speed v from the
-// sub-fault centres, each delayed by its rupture time.
+// sub-fault centres that slip, each delayed by its rupture time.
 void arrivals(const geometry& g, std::size_t p, double v, double& first, double& last) {
   first = HUGE_VAL;
   last = 0.0;
   for (const auto& s : g.sources) {
+    if (s.slip == 0.0) continue;
     const double r = std::hypot(s.x - g.points[p][0], s.y - g.points[p][1], s.z - g.points[p][2]);
     first = std::min(first, s.delay + r / v);
     last = std::max(last, s.delay + r / v);
   }
 }
 
-std::string two_digits(std::size_t n) {
-  return (n < 10 ? "0" : "") + std::to_string(n);
+std::string two_digits(std::size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::vector<std::string> files_of_run(std::size_t points) {
+  std::vector<std::string> names = {"peaks.csv", "psa.csv", "fourier.csv", "fourier.png",
+                                    "psa.png"};
+  for (std::size_t p = 1; p <= points; ++p)
+    for (const char* suffix : {".csv", "-motion.png", ".acc.bbp", ".vel.bbp", ".mseed"})
+      names.push_back("point-" + two_digits(p) + suffix);
+  return names;
+}
+
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 class KvelplotRun : public ::testing::Test {
@@ -154,46 +195,54 @@ class KvelplotRun : public ::testing::Test {
 };
 
 TEST_F(KvelplotRun, WritesEveryFileAndPictureBesideTheResult) {
-  const fs::path dir = scratch("files");
-  const auto g = read_geometry(dir / "fort.10");
+  const scratch_dir dir;
+  copy_run(dir.path());
+  const auto g = read_geometry(dir.path() / "fort.10");
   ASSERT_FALSE(g.points.empty());
-  const outcome o = run("'" + (dir / "grfault.axyz").string() + "'", dir);
+  const outcome o = run("grfault.axyz", dir.path());
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(errors(o.err).empty()) << o.err;
 
-  const fs::path out = dir / "kvelplot";
-  std::vector<std::string> names = {"peaks.csv", "psa.csv", "fourier.png", "psa.png"};
-  for (std::size_t p = 1; p <= g.points.size(); ++p) {
-    names.push_back("point-" + two_digits(p) + ".csv");
-    names.push_back("point-" + two_digits(p) + "-motion.png");
-  }
+  const fs::path out = dir.path() / "kvelplot";
+  auto names = files_of_run(g.points.size());
+  if (!o.err.empty()) names.push_back("warnings.txt");
   for (const auto& n : names) {
     ASSERT_TRUE(fs::exists(out / n)) << n;
+    const std::string bytes = read_file(out / n);
     if (n.ends_with(".png")) {
-      EXPECT_EQ(slurp(out / n).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << n;
-      EXPECT_GT(fs::file_size(out / n), 20000u) << n;  // a drawn page, not an empty one
+      EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << n;
+      EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << n;
+      EXPECT_GT(bytes.size(), 20000u) << n;  // a drawn page, not an empty one
+    }
+    if (n.ends_with(".mseed")) {
+      EXPECT_EQ(bytes.size() % 4096, 0u) << n;
+    }
+    // Every table states the axes and the processing.
+    if (n.ends_with(".csv") || n.ends_with(".txt")) {
+      EXPECT_NE(bytes.find("z vertical = depth, positive down"), std::string::npos) << n;
+      EXPECT_NE(bytes.find("# filter: none"), std::string::npos) << n;
     }
   }
   // Nothing else: no temporary left over.
-  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())),
-            names.size());
-  fs::remove_all(dir);
+  EXPECT_EQ(entries(out), names.size());
 }
 
 TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
-  const fs::path dir = scratch("physics");
-  const auto g = read_geometry(dir / "fort.10");
+  const scratch_dir dir;
+  copy_run(dir.path());
+  const auto g = read_geometry(dir.path() / "fort.10");
   ASSERT_GT(g.vs, 0.0);
   ASSERT_FALSE(g.sources.empty());
-  ASSERT_EQ(run("'" + (dir / "grfault.axyz").string() + "' --out '" + (dir / "o").string() + "'", dir).status, 0);
+  ASSERT_EQ(run("grfault.axyz --out o", dir.path()).status, 0);
 
-  const auto peaks = csv(dir / "o" / "peaks.csv");
-  const auto psa = csv(dir / "o" / "psa.csv");
+  const auto peaks = csv(dir.path() / "o" / "peaks.csv");
+  const auto psa = csv(dir.path() / "o" / "psa.csv");
+  const std::size_t periods = 61;
   ASSERT_EQ(peaks.size(), 3 * g.points.size());
-  ASSERT_EQ(psa.size(), 61 * g.points.size());
+  ASSERT_EQ(psa.size(), periods * g.points.size());
 
   for (std::size_t p = 0; p < g.points.size(); ++p) {
-    const auto series = csv(dir / "o" / ("point-" + two_digits(p + 1) + ".csv"));
+    const auto series = csv(dir.path() / "o" / ("point-" + two_digits(p + 1) + ".csv"));
     ASSERT_GT(series.size(), 10u);
     const double dt = series[1][0] - series[0][0];
     double p_first, p_last, s_first, s_last;
@@ -201,6 +250,17 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
     arrivals(g, p, g.vs, s_first, s_last);
     // The source time functions last about 3/fc.
     const double end_of_motion = s_last + 3.0 / g.fc_min;
+
+    // The arrivals in the table, as this test computes them from the log.
+    EXPECT_NEAR(peaks[3 * p][7], p_first, 2e-4);
+    EXPECT_NEAR(peaks[3 * p][8], s_last, 2e-4);
+    // Rrup: no farther than the nearest sub-fault centre.
+    double nearest = HUGE_VAL;
+    for (const auto& s : g.sources)
+      nearest = std::min(
+          nearest, std::hypot(s.x - g.points[p][0], s.y - g.points[p][1], s.z - g.points[p][2]));
+    EXPECT_LE(peaks[3 * p][5], nearest / 1000 + 1e-4);
+    EXPECT_LE(peaks[3 * p][6], peaks[3 * p][5] + 1e-4);  // Rjb <= Rrup
 
     // Largest horizontal acceleration, and where it is.
     double pga = 0.0, t_pga = 0.0;
@@ -210,8 +270,9 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
           pga = std::fabs(r[c]);
           t_pga = r[0];
         }
-    SCOPED_TRACE("point " + std::to_string(p + 1) + ": P from " + std::to_string(p_first) + " s, S from " +
-                 std::to_string(s_first) + " to " + std::to_string(s_last) + " s, PGA at " + std::to_string(t_pga));
+    SCOPED_TRACE("point " + std::to_string(p + 1) + ": P from " + std::to_string(p_first) +
+                 " s, S from " + std::to_string(s_first) + " to " + std::to_string(s_last) +
+                 " s, PGA at " + std::to_string(t_pga));
     EXPECT_GE(t_pga, s_first - 0.1);
     EXPECT_LE(t_pga, end_of_motion);
 
@@ -227,103 +288,151 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
 
     // Velocity is the integral of acceleration over the strong motion.
     const std::size_t m0 = static_cast<std::size_t>(std::max(0.0, (p_first - 0.5) / dt));
-    const std::size_t m1 = std::min(series.size() - 1, static_cast<std::size_t>((end_of_motion + 0.5) / dt));
+    const std::size_t m1 =
+        std::min(series.size() - 1, static_cast<std::size_t>((end_of_motion + 0.5) / dt));
     for (int c = 0; c < 3; ++c) {
       double integral = 0.0, pgv = 0.0;
-      for (std::size_t m = m0; m < m1; ++m) integral += 0.5 * (series[m][1 + c] + series[m + 1][1 + c]) * dt;
+      for (std::size_t m = m0; m < m1; ++m)
+        integral += 0.5 * (series[m][1 + c] + series[m + 1][1 + c]) * dt;
       for (const auto& r : series) pgv = std::max(pgv, std::fabs(r[4 + c]));
       EXPECT_NEAR(series[m1][4 + c] - series[m0][4 + c], integral, 0.05 * pgv) << "component " << c;
     }
 
-    // Peaks finite and positive; PSA at 0.01 s is PGA; PSA positive.
+    // Peaks finite and positive. The stiffest oscillator follows the
+    // band-limited ground motion, which reaches at least the largest sample
+    // and peaks between samples up to 10 % higher at dt = 0.02 s (an
+    // interpolation of the series at 20 times its rate shows it).
+    // RotD50 <= RotD100; g and SD agree with PSA.
     for (int c = 0; c < 3; ++c) {
       const auto& row = peaks[3 * p + c];
-      for (std::size_t i : {5u, 7u, 9u, 11u, 12u}) {
+      for (std::size_t i : {10u, 12u, 14u, 16u, 17u, 18u, 21u})
         EXPECT_TRUE(std::isfinite(row[i]) && row[i] > 0.0) << "peaks column " << i;
-      }
-      const double psa_short = psa[61 * p][2 + c];
-      EXPECT_NEAR(psa_short, row[5], 0.03 * row[5]) << "component " << c;
+      const double psa_short = psa[periods * p][4 + c];
+      EXPECT_GE(psa_short, row[10] * (1 - 1e-6)) << "component " << c;
+      EXPECT_LE(psa_short, 1.15 * row[10]) << "component " << c;
     }
-    for (std::size_t i = 0; i < 61; ++i)
-      for (int c = 2; c < 6; ++c) EXPECT_TRUE(std::isfinite(psa[61 * p + i][c]) && psa[61 * p + i][c] > 0.0);
+    for (std::size_t i = 0; i < periods; ++i) {
+      const auto& row = psa[periods * p + i];
+      for (int c = 4; c < 24; ++c) EXPECT_TRUE(std::isfinite(row[c]) && row[c] > 0.0);
+      EXPECT_LE(row[7], row[8] * (1 + 1e-12));
+      EXPECT_NEAR(row[9], row[4] / 9.80665, 1e-6 * row[9]);
+      const double w = 2 * M_PI / row[2];
+      EXPECT_NEAR(row[19], row[4] / (w * w), 1e-5 * row[19]);
+    }
   }
-  fs::remove_all(dir);
 }
 
 // The convention comes from the log: forcing the other one reverses time,
-// a(t) becoming a(T - t).
+// a(t) becoming a(T - t). Without --force the contradiction is refused.
 TEST_F(KvelplotRun, SignConventionIsTakenFromTheLog) {
-  const fs::path dir = scratch("sign");
-  const std::string log = slurp(dir / "fort.10");
-  const bool changed = log.find("RESULTS ARE CHANGED") != std::string::npos;
+  const scratch_dir dir;
+  copy_run(dir.path());
+  const bool changed =
+      read_file(dir.path() / "fort.10").find("RESULTS ARE CHANGED") != std::string::npos;
   const std::string other = changed ? "unchanged" : "changed";
-  const std::string result = "'" + (dir / "grfault.axyz").string() + "'";
-  ASSERT_EQ(run(result + " --points 1 --out '" + (dir / "a").string() + "'", dir).status, 0);
-  ASSERT_EQ(run(result + " --points 1 --sign " + other + " --out '" + (dir / "b").string() + "'", dir).status, 0);
-  const auto a = csv(dir / "a" / "point-01.csv");
-  const auto b = csv(dir / "b" / "point-01.csv");
+  ASSERT_EQ(run("--points 1 --out a", dir.path()).status, 0);
+  const outcome refused = run("--points 1 --sign " + other + " --out b", dir.path());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("contradicts"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "b"));
+  ASSERT_EQ(run("--points 1 --force --sign " + other + " --out b", dir.path()).status, 0);
+  const auto a = csv(dir.path() / "a" / "point-01.csv");
+  const auto b = csv(dir.path() / "b" / "point-01.csv");
   ASSERT_EQ(a.size(), b.size());
   double peak = 0.0;
   for (const auto& r : a) peak = std::max(peak, std::fabs(r[1]));
   const std::size_t n = a.size();
   for (std::size_t m = 0; m < n; ++m)
     for (int c = 1; c <= 3; ++c) ASSERT_NEAR(b[m][c], a[(n - m) % n][c], 1e-5 * peak) << m;
-  fs::remove_all(dir);
 }
 
 TEST_F(KvelplotRun, RefusesWhatItCannotUseAndWritesNothing) {
+  const scratch_dir dir;
   // No log and no --sign.
-  {
-    const fs::path dir = scratch("nolog", false);
-    const outcome o = run("'" + (dir / "grfault.axyz").string() + "'", dir);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("--sign"), std::string::npos) << o.err;
-    EXPECT_FALSE(fs::exists(dir / "kvelplot"));
-    EXPECT_EQ(run("'" + (dir / "grfault.axyz").string() + "' --sign changed --points 1", dir).status, 0);
-    fs::remove_all(dir);
-  }
+  copy_run(dir.path(), false);
+  outcome o = run("", dir.path());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("--sign"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "kvelplot"));
+  EXPECT_EQ(run("--sign changed --points 1 --out nolog", dir.path()).status, 0);
+
   // The log of another run beside the result file.
-  {
-    const fs::path dir = scratch("otherlog");
-    std::string log = slurp(dir / "fort.10");
-    const std::string key = " TOTAL NUMBER OF OBSERVATION POINTS =";
-    const auto at = log.find(key);
-    ASSERT_NE(at, std::string::npos);
-    log.replace(at + key.size(), 6, "    51");
-    std::ofstream(dir / "fort.10", std::ios::binary | std::ios::trunc) << log;
-    const outcome o = run("'" + (dir / "grfault.axyz").string() + "'", dir);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("another run (51 points"), std::string::npos) << o.err;
-    EXPECT_FALSE(fs::exists(dir / "kvelplot"));
-    fs::remove_all(dir);
-  }
+  copy_run(dir.path());
+  std::string log = read_file(dir.path() / "fort.10");
+  const std::string key = " TOTAL NUMBER OF OBSERVATION POINTS =";
+  const auto at = log.find(key);
+  ASSERT_NE(at, std::string::npos);
+  log.replace(at + key.size(), 6, "    51");
+  put_file(dir.path(), "fort.10", log);
+  fs::last_write_time(dir.path() / "fort.10",
+                      fs::last_write_time(dir.path() / "grfault.axyz") - std::chrono::seconds(2));
+  o = run("", dir.path());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("another run (51 points"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "kvelplot"));
+
   // A truncated result file.
-  {
-    const fs::path dir = scratch("truncated");
-    std::string text = slurp(dir / "grfault.axyz");
-    text.erase(text.rfind('\n', text.size() - 2) + 1);
-    std::ofstream(dir / "grfault.axyz", std::ios::binary | std::ios::trunc) << text;
-    const outcome o = run("'" + (dir / "grfault.axyz").string() + "'", dir);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("truncated"), std::string::npos) << o.err;
-    EXPECT_FALSE(fs::exists(dir / "kvelplot"));
-    fs::remove_all(dir);
+  copy_run(dir.path());
+  std::string text = read_file(dir.path() / "grfault.axyz");
+  text.erase(text.rfind('\n', text.size() - 2) + 1);
+  put_file(dir.path(), "grfault.axyz", text);
+  o = run("", dir.path());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("truncated"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "kvelplot"));
+
+  // Points the file does not have (also beyond any int); an unknown option;
+  // a missing file; --help.
+  copy_run(dir.path());
+  for (const char* points : {"99", "1-2147483647", "1-9223372036854775807"}) {
+    o = run(std::string("--points ") + points, dir.path());
+    EXPECT_EQ(o.status, 1) << points;
+    EXPECT_EQ(errors(o.err).size(), 1u) << o.err;
+    EXPECT_NE(
+        o.err.find("has " + std::to_string(read_geometry(dir.path() / "fort.10").points.size())),
+        std::string::npos)
+        << o.err;
   }
-  // A point the file does not have; an unknown option; --help.
-  {
-    const fs::path dir = scratch("usage");
-    const outcome o = run("'" + (dir / "grfault.axyz").string() + "' --points 99", dir);
+  EXPECT_FALSE(fs::exists(dir.path() / "kvelplot"));
+  EXPECT_EQ(run("--colour", dir.path()).status, 1);
+  o = run("absent.axyz --sign changed", dir.path());
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("absent.axyz: cannot open"), std::string::npos) << o.err;
+  o = run("--help", dir.path());
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("Usage: kvelplot"), std::string::npos);
+}
+
+// A log that does not show the end of a run, or that is newer than the
+// result file, is another run's: its sign and points are not used.
+TEST_F(KvelplotRun, LogsOfUnfinishedOrLaterRunsAreNotUsed) {
+  const scratch_dir dir;
+  copy_run(dir.path());
+  const std::string log = read_file(dir.path() / "fort.10");
+  struct c {
+    std::string text;
+    bool newer;
+    std::string says;
+  };
+  const c cases[] = {{log.substr(0, log.find("\n Radiation Coefficients") + 1), false,
+                      "does not end as the log of a complete run"},
+                     {log, true, "newer than the result file"}};
+  for (const c& cs : cases) {
+    put_file(dir.path(), "fort.10", cs.text);
+    fs::last_write_time(dir.path() / "fort.10", fs::last_write_time(dir.path() / "grfault.axyz") +
+                                                    std::chrono::seconds(cs.newer ? 2 : -2));
+    outcome o = run("", dir.path());
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("no point 99"), std::string::npos) << o.err;
-    EXPECT_FALSE(fs::exists(dir / "kvelplot"));
-    EXPECT_EQ(run("--colour", dir).status, 1);
-    const outcome missing = run("'" + (dir / "absent.axyz").string() + "' --sign changed", dir);
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("absent.axyz: cannot open"), std::string::npos) << missing.err;
-    const outcome h = run("--help", dir);
-    EXPECT_EQ(h.status, 0);
-    EXPECT_NE(h.out.find("Usage: kvelplot"), std::string::npos);
-    fs::remove_all(dir);
+    EXPECT_NE(o.err.find(cs.says), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("--sign"), std::string::npos) << o.err;
+    // With --sign: no coordinates, distances or arrivals, and a warning.
+    o = run("--sign changed --points 1 --out o", dir.path());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("is not used"), std::string::npos) << o.err;
+    EXPECT_NE(read_file(dir.path() / "o" / "warnings.txt").find(cs.says), std::string::npos);
+    const auto peaks = csv(dir.path() / "o" / "peaks.csv");
+    EXPECT_TRUE(std::isnan(peaks[0][1]) && std::isnan(peaks[0][5]) && std::isnan(peaks[0][7]));
   }
 }
 

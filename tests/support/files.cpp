@@ -81,8 +81,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 fs::path source_tree() {
   const char* root = std::getenv("VAROD_SOURCE_DIR");
-  if (root == nullptr) throw std::runtime_error("VAROD_SOURCE_DIR is not set");
-  return root;
+  return root != nullptr ? fs::path(root) : fs::path(VAROD_SOURCE_TREE);
 }
 
 fs::path fresh_directory() { return make_folder(); }

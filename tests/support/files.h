@@ -23,7 +23,8 @@ void put_file(const std::filesystem::path& dir, const std::string& name, const s
 std::vector<std::string> lines_of(const std::string& text);
 
 // The source tree of the project (tests/, examples/): the environment
-// variable VAROD_SOURCE_DIR, which the build gives every test.
+// variable VAROD_SOURCE_DIR, which ctest gives every test, or the tree the
+// tests were built from.
 std::filesystem::path source_tree();
 
 // A fresh empty folder, removed at the end of the current test if it passed.

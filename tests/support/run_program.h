@@ -4,6 +4,8 @@
 // with the keyboard answer on standard input, capturing both output streams.
 
 #include <filesystem>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ inline const char* const run_files[] = {
     "Moment-Rate-AccAmp-2.csv",
     "grfault.axyz",
 };
+// Those of them beside the log, which take their names together at the end
+// of a run.
+inline const std::span<const char* const> output_files(run_files + 1, std::size(run_files) - 1);
 
 struct program_run {
   std::filesystem::path dir;  // working directory of the run, kept for inspection
