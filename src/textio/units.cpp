@@ -169,17 +169,22 @@ void flush_out(unit_state& u) {
   u.out.clear();
 }
 
+// Text to a unit connected to a stream (the console), flushed at once.
+void put_stream(std::ostream& stream, std::string_view text, bool line_end) {
+  errno = 0;
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (line_end) stream.put('\n');
+  stream.flush();
+  if (!stream) {
+    const int err = errno;
+    stream.clear();
+    throw transfer_error{"write", err != 0 ? std::strerror(err) : "write error"};
+  }
+}
+
 void put_record(unit_state& u, std::string_view rec) {
   if (u.stream != nullptr) {
-    errno = 0;
-    u.stream->write(rec.data(), static_cast<std::streamsize>(rec.size()));
-    u.stream->put('\n');
-    u.stream->flush();
-    if (!*u.stream) {
-      const int err = errno;
-      u.stream->clear();
-      throw transfer_error{"write", err != 0 ? std::strerror(err) : "write error"};
-    }
+    put_stream(*u.stream, rec, true);
     return;
   }
   u.out.append(rec);
@@ -192,14 +197,7 @@ void put_record(unit_state& u, std::string_view rec) {
 void put_records(unit_state& u, std::string_view text) {
   if (text.empty()) return;
   if (u.stream != nullptr) {
-    errno = 0;
-    u.stream->write(text.data(), static_cast<std::streamsize>(text.size()));
-    u.stream->flush();
-    if (!*u.stream) {
-      const int err = errno;
-      u.stream->clear();
-      throw transfer_error{"write", err != 0 ? std::strerror(err) : "write error"};
-    }
+    put_stream(*u.stream, text, false);
     return;
   }
   u.written = true;

@@ -18,19 +18,29 @@
 #include <string>
 #include <vector>
 
+#include "kvelplot_runs.h"
 #include "support/files.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using varod::support::csv_numbers;
+using varod::support::error_lines;
+using varod::support::log_older_than_result;
 using varod::support::put_file;
 using varod::support::read_file;
 using varod::support::scratch_dir;
+using outcome = varod::support::kvelplot_outcome;
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+// kvelplot with `args` in `dir`.
+outcome run(const std::string& args, const fs::path& dir) {
+  return varod::support::run_kvelplot(env("KVELPLOT_BIN"), args, dir);
 }
 
 // The run's files in `dir`: the log first and older, as a run leaves them.
@@ -40,68 +50,8 @@ void copy_run(const fs::path& dir, bool with_log = true) {
   if (with_log) {
     fs::copy_file(result.parent_path() / "fort.10", dir / "fort.10",
                   fs::copy_options::overwrite_existing);
-    fs::last_write_time(dir / "fort.10",
-                        fs::last_write_time(dir / "grfault.axyz") - std::chrono::seconds(2));
+    log_older_than_result(dir);
   }
-}
-
-struct outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// The words of a command line typed without quotes.
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  std::string word;
-  while (in >> word) w.push_back(word);
-  return w;
-}
-
-// kvelplot with `args` in `dir`.
-outcome run(const std::string& args, const fs::path& dir) {
-  const varod::support::program_run r =
-      varod::support::run_in(dir, "", env("KVELPLOT_BIN"), "", words(args));
-  for (const char* scratch : {".keyboard", ".stdout", ".stderr"}) fs::remove(dir / scratch);
-  return {r.status, r.out, r.err};
-}
-
-// The lines of the error stream that are not warnings.
-std::vector<std::string> errors(const std::string& err) {
-  std::vector<std::string> lines;
-  std::istringstream in(err);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("kvelplot: warning:", 0) != 0) lines.push_back(line);
-  return lines;
-}
-
-// A CSV file as rows of numbers (empty or text cells as NaN); comment lines
-// ("# ...") and the column header dropped.
-std::vector<std::vector<double>> csv(const fs::path& p) {
-  std::istringstream in(read_file(p));
-  std::string line;
-  std::vector<std::vector<double>> rows;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (line.rfind('#', 0) == 0) continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<double> row;
-    std::stringstream s(line);
-    std::string cell;
-    while (std::getline(s, cell, ',')) {
-      char* end = nullptr;
-      const double v = std::strtod(cell.c_str(), &end);
-      row.push_back(end != cell.c_str() && *end == '\0' ? v : NAN);
-    }
-    if (!line.empty() && line.back() == ',') row.push_back(NAN);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // What the test needs of the run, read from its parameter log.
@@ -201,7 +151,7 @@ TEST_F(KvelplotRun, WritesEveryFileAndPictureBesideTheResult) {
   ASSERT_FALSE(g.points.empty());
   const outcome o = run("grfault.axyz", dir.path());
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_TRUE(errors(o.err).empty()) << o.err;
+  EXPECT_TRUE(error_lines(o.err).empty()) << o.err;
 
   const fs::path out = dir.path() / "kvelplot";
   auto names = files_of_run(g.points.size());
@@ -235,14 +185,14 @@ TEST_F(KvelplotRun, MotionComesAfterTheWavesArriveAndMeasuresAreSound) {
   ASSERT_FALSE(g.sources.empty());
   ASSERT_EQ(run("grfault.axyz --out o", dir.path()).status, 0);
 
-  const auto peaks = csv(dir.path() / "o" / "peaks.csv");
-  const auto psa = csv(dir.path() / "o" / "psa.csv");
+  const auto peaks = csv_numbers(dir.path() / "o" / "peaks.csv");
+  const auto psa = csv_numbers(dir.path() / "o" / "psa.csv");
   const std::size_t periods = 61;
   ASSERT_EQ(peaks.size(), 3 * g.points.size());
   ASSERT_EQ(psa.size(), periods * g.points.size());
 
   for (std::size_t p = 0; p < g.points.size(); ++p) {
-    const auto series = csv(dir.path() / "o" / ("point-" + two_digits(p + 1) + ".csv"));
+    const auto series = csv_numbers(dir.path() / "o" / ("point-" + two_digits(p + 1) + ".csv"));
     ASSERT_GT(series.size(), 10u);
     const double dt = series[1][0] - series[0][0];
     double p_first, p_last, s_first, s_last;
@@ -337,8 +287,8 @@ TEST_F(KvelplotRun, SignConventionIsTakenFromTheLog) {
   EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(dir.path() / "b"));
   ASSERT_EQ(run("--points 1 --force --sign " + other + " --out b", dir.path()).status, 0);
-  const auto a = csv(dir.path() / "a" / "point-01.csv");
-  const auto b = csv(dir.path() / "b" / "point-01.csv");
+  const auto a = csv_numbers(dir.path() / "a" / "point-01.csv");
+  const auto b = csv_numbers(dir.path() / "b" / "point-01.csv");
   ASSERT_EQ(a.size(), b.size());
   double peak = 0.0;
   for (const auto& r : a) peak = std::max(peak, std::fabs(r[1]));
@@ -365,8 +315,7 @@ TEST_F(KvelplotRun, RefusesWhatItCannotUseAndWritesNothing) {
   ASSERT_NE(at, std::string::npos);
   log.replace(at + key.size(), 6, "    51");
   put_file(dir.path(), "fort.10", log);
-  fs::last_write_time(dir.path() / "fort.10",
-                      fs::last_write_time(dir.path() / "grfault.axyz") - std::chrono::seconds(2));
+  log_older_than_result(dir.path());
   o = run("", dir.path());
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("another run (51 points"), std::string::npos) << o.err;
@@ -388,7 +337,7 @@ TEST_F(KvelplotRun, RefusesWhatItCannotUseAndWritesNothing) {
   for (const char* points : {"99", "1-2147483647", "1-9223372036854775807"}) {
     o = run(std::string("--points ") + points, dir.path());
     EXPECT_EQ(o.status, 1) << points;
-    EXPECT_EQ(errors(o.err).size(), 1u) << o.err;
+    EXPECT_EQ(error_lines(o.err).size(), 1u) << o.err;
     EXPECT_NE(
         o.err.find("has " + std::to_string(read_geometry(dir.path() / "fort.10").points.size())),
         std::string::npos)
@@ -431,7 +380,7 @@ TEST_F(KvelplotRun, LogsOfUnfinishedOrLaterRunsAreNotUsed) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("is not used"), std::string::npos) << o.err;
     EXPECT_NE(read_file(dir.path() / "o" / "warnings.txt").find(cs.says), std::string::npos);
-    const auto peaks = csv(dir.path() / "o" / "peaks.csv");
+    const auto peaks = csv_numbers(dir.path() / "o" / "peaks.csv");
     EXPECT_TRUE(std::isnan(peaks[0][1]) && std::isnan(peaks[0][5]) && std::isnan(peaks[0][7]));
   }
 }

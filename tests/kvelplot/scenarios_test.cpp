@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "kvelplot_runs.h"
 #include "support/files.h"
 #include "support/run_program.h"
 
@@ -58,14 +59,12 @@ void copy_ref01(const fs::path& dir) {
                 fs::copy_options::overwrite_existing);
   fs::copy_file(reference("ref01_small/fort.10"), dir / "fort.10",
                 fs::copy_options::overwrite_existing);
-  fs::last_write_time(dir / "fort.10",
-                      fs::last_write_time(dir / "grfault.axyz") - std::chrono::seconds(2));
+  log_older_than_result(dir);
 }
 
 void put_log(const fs::path& dir, const std::string& text) {
   put_file(dir, "fort.10", text);
-  fs::last_write_time(dir / "fort.10",
-                      fs::last_write_time(dir / "grfault.axyz") - std::chrono::seconds(2));
+  log_older_than_result(dir);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -75,59 +74,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-struct outcome {
-  int status = -1;
-  std::string out, err;
-};
+using outcome = kvelplot_outcome;
 
-// The words of a command line typed without quotes.
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  std::string word;
-  while (in >> word) w.push_back(word);
-  return w;
-}
-
-// kvelplot with `args` in `dir`; `prefix` runs before it in the same shell
-// (limits, traps: sh, where ulimit -f counts blocks of 512 bytes).
 outcome kvelplot(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
-  const program_run r = run_in(dir, "", KVELPLOT_BINARY, prefix, words(args));
-  for (const char* scratch : {".keyboard", ".stdout", ".stderr"}) fs::remove(dir / scratch);
-  return {r.status, r.out, r.err};
-}
-
-std::vector<std::string> error_lines(const std::string& err) {
-  std::vector<std::string> lines;
-  std::istringstream in(err);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("kvelplot: warning:", 0) != 0) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::vector<double>> csv(const fs::path& p) {
-  std::istringstream in(read_file(p));
-  std::string line;
-  std::vector<std::vector<double>> rows;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (line.rfind('#', 0) == 0) continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<double> row;
-    std::stringstream s(line);
-    std::string cell;
-    while (std::getline(s, cell, ',')) {
-      char* end = nullptr;
-      const double v = std::strtod(cell.c_str(), &end);
-      row.push_back(end != cell.c_str() && *end == '\0' ? v : NAN);
-    }
-    rows.push_back(row);
-  }
-  return rows;
+  return run_kvelplot(KVELPLOT_BINARY, args, dir, prefix);
 }
 
 std::vector<std::vector<double>> columns(const fs::path& p) {
@@ -184,8 +134,8 @@ TEST(KvelplotScenarios, ALogOfALaterRejectedRunIsNotTaken) {
   // Told the convention, it writes the same motion as before (on the
   // frequency step of the result file, to six decimals, without the log's).
   ASSERT_EQ(kvelplot("--points 1 --sign changed --out second", dir.path()).status, 0);
-  const auto first = csv(dir.path() / "first" / "point-01.csv");
-  const auto second = csv(dir.path() / "second" / "point-01.csv");
+  const auto first = csv_numbers(dir.path() / "first" / "point-01.csv");
+  const auto second = csv_numbers(dir.path() / "second" / "point-01.csv");
   ASSERT_EQ(first.size(), second.size());
   for (std::size_t m = 0; m < first.size(); ++m)
     for (int c = 1; c <= 3; ++c)
@@ -434,9 +384,9 @@ TEST(KvelplotScenarios, StrongMotionOptions) {
   }
 
   // Velocity and displacement rest until shortly before the first P wave.
-  const auto peaks = csv(out / "peaks.csv");
+  const auto peaks = csv_numbers(out / "peaks.csv");
   const double first_p = peaks[0][7];
-  const auto series = csv(out / "point-01.csv");
+  const auto series = csv_numbers(out / "point-01.csv");
   const double dt = series[1][0];
   for (const auto& r : series) {
     if (r[0] >= first_p - 5 * dt) break;
@@ -445,7 +395,7 @@ TEST(KvelplotScenarios, StrongMotionOptions) {
 
   // Two dampings times three periods; less damping, more response in the
   // band; 0.03 s is beyond the band of dt = 0.02 s.
-  const auto psa = csv(out / "psa.csv");
+  const auto psa = csv_numbers(out / "psa.csv");
   ASSERT_EQ(psa.size(), 6u);
   const std::string psa_text = read_file(out / "psa.csv");
   EXPECT_NE(psa_text.find("\n1,2,0.03,beyond,"), std::string::npos);
@@ -453,7 +403,7 @@ TEST(KvelplotScenarios, StrongMotionOptions) {
   for (int i = 1; i < 3; ++i) EXPECT_GT(psa[i][4], psa[3 + i][4]);
 
   // Fourier: EAS of x and y at every frequency of the record.
-  const auto fourier = csv(out / "fourier.csv");
+  const auto fourier = csv_numbers(out / "fourier.csv");
   ASSERT_EQ(fourier.size(), 256u);
   for (const auto& r : fourier)
     EXPECT_NEAR(r[5], std::sqrt((r[2] * r[2] + r[3] * r[3]) / 2), 1e-6 * r[5] + 1e-300);
