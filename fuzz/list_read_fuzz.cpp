@@ -4,7 +4,9 @@
 // Input: the first byte chooses the order of the reads (0 mod 4: the order of
 // a real control file, with the row counts it reads; otherwise a rotation
 // through the item lists); the rest is the file. Every read must either fill
-// its items and move on by at least one record, or end in the fatal report.
+// its items and move on by at least one record, or end in the fatal report;
+// a record skip that meets the end of the file notes the end without moving
+// on, and the next read of items fails at its start.
 // Separately, every blank- or comma-separated token of the file is parsed as
 // a double and as an integer and compared with an independent reading by the
 // C library.
@@ -325,6 +327,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     order = control_file_order(nf, nob);
   }
   std::size_t reads = 0;
+  bool at_end = false;
+  std::size_t skips_at_end = 0;
   long last_record = io.record_number(control);
   for (std::size_t n = 0;; ++n) {
     const char* shape = n < order.size() ? order[n] : shapes[(selector / 4 + n) % shape_count];
@@ -338,6 +342,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz_check(error.str().empty(), "a read that went well wrote to the error stream");
     const long record = io.record_number(control);
+    if (shape[0] == '\0' && record == last_record) {
+      // A skip that met the end of the file: the end is noted, and every
+      // later read of items must fail at its start.
+      at_end = true;
+      fuzz_check(++skips_at_end <= order.size() + shape_count,
+                 "skips at the end of the file never reach a read of items");
+      continue;
+    }
+    fuzz_check(!at_end, "a read of items went well after the end of the file");
     fuzz_check(record > last_record, "a read did not move on to a later record");
     last_record = record;
     fuzz_check(++reads <= most_reads, "more reads succeeded than the file has records");
