@@ -216,66 +216,66 @@ void fast_loops(const model& m, textio::units& io, const array3<cplx>& frate, ar
   // Large blocks: each block ends with a thread waiting for the last group
   // of the other (half a group on average).
   const int groups_per_block = std::max(64, 16 * worker_count());
-  for (int c0 = 0; c0 < ngroups; c0 += groups_per_block) {
-    const int c1 = std::min(ngroups, c0 + groups_per_block) - 1;
-    parallel_for(c0, c1, [&](int c, int t) {
-      batch_work& w = *works[static_cast<std::size_t>(t)];
-      const int first = fr.io1 + c * group;
-      const int nfreq = std::min(group, fr.nom - first + 1);
+  auto compute_group = [&](int c, int t) {
+    batch_work& w = *works[static_cast<std::size_t>(t)];
+    const int first = fr.io1 + c * group;
+    const int nfreq = std::min(group, fr.nom - first + 1);
 
-      // The medium and the F-function of each frequency, then the factor of
-      // each sub-fault; set 1 feeds x, set 2 feeds y, their mean z.
-      medium_terms mt[group];
-      cplx ffun[group], four_pi_sm[group];
+    // The medium and the F-function of each frequency, then the factor of
+    // each sub-fault; set 1 feeds x, set 2 feeds y, their mean z.
+    medium_terms mt[group];
+    cplx ffun[group], four_pi_sm[group];
+    for (int f = 0; f < nfreq; ++f) {
+      const double om = (first + f) * fr.dom;
+      const double omtd = om * flt.tlc;
+      mt[f] = medium_at(strc, om, rad.ftr1, rad.ftr2);
+      ffun[f] = f_function(ifl.iffun, snf, omtd, f_sinc(omtd));
+      four_pi_sm[f] = 4.0 * pi * mt[f].sm;
+    }
+    for (int k = 0; k < na; ++k) {
+      const int is = active[static_cast<std::size_t>(k)];
+      const cplx* p1s = &frate(first + 1, is, 1);
+      const cplx* p2s = &frate(first + 1, is, 2);
       for (int f = 0; f < nfreq; ++f) {
         const double om = (first + f) * fr.dom;
-        const double omtd = om * flt.tlc;
-        mt[f] = medium_at(strc, om, rad.ftr1, rad.ftr2);
-        ffun[f] = f_function(ifl.iffun, snf, omtd, f_sinc(omtd));
-        four_pi_sm[f] = 4.0 * pi * mt[f].sm;
-      }
-      for (int k = 0; k < na; ++k) {
-        const int is = active[static_cast<std::size_t>(k)];
-        const cplx* p1s = &frate(first + 1, is, 1);
-        const cplx* p2s = &frate(first + 1, is, 2);
-        for (int f = 0; f < nfreq; ++f) {
-          const double om = (first + f) * fr.dom;
-          const cplx edt = std::exp(cpx * om * flt.tdelay(is)) * ffun[f];
-          const cplx sm00 = flt.disl(is) * mt[f].sm * flt.sublen * flt.subwid / snf;
-          const cplx smo = sm00 * cpx / om;
-          const cplx cw = cdiv(smo, four_pi_sm[f]) * edt;
-          const cplx p1 = p1s[f], p2 = p2s[f];
-          const cplx wv[3] = {cw * p1, cw * p2, cw * ((p1 + p2) / 2.0)};
-          for (int j = 0; j < 3; ++j) {
-            w.weight[f].re[j][k] = wv[j].real();
-            w.weight[f].im[j][k] = wv[j].imag();
-          }
+        const cplx edt = std::exp(cpx * om * flt.tdelay(is)) * ffun[f];
+        const cplx sm00 = flt.disl(is) * mt[f].sm * flt.sublen * flt.subwid / snf;
+        const cplx smo = sm00 * cpx / om;
+        const cplx cw = cdiv(smo, four_pi_sm[f]) * edt;
+        const cplx p1 = p1s[f], p2 = p2s[f];
+        const cplx wv[3] = {cw * p1, cw * p2, cw * ((p1 + p2) / 2.0)};
+        for (int j = 0; j < 3; ++j) {
+          w.weight[f].re[j][k] = wv[j].real();
+          w.weight[f].im[j][k] = wv[j].imag();
         }
       }
+    }
 
-      // Points two by two, each pair through the frequencies of the group.
-      for (int iob = 1; iob <= obs.nob; iob += 2) {
-        const int count = iob < obs.nob ? 2 : 1;
-        for (int f = 0; f < nfreq; ++f) {
-          const int iom = first + f;
-          for (int p = 0; p < count; ++p) {
-            response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1) + p],
-                           w.weight_of(f), w.out[p], na);
-          }
-          cplx sum[2][3];
-          // A last point without a partner is summed beside itself.
-          sum_in_order(w.out[0], w.out[count - 1], na, sum[0], sum[1]);
-          for (int p = 0; p < count; ++p) {
-            gx(iom, iob + p) = sum[p][0];
-            gy(iom, iob + p) = sum[p][1];
-            gz(iom, iob + p) = sum[p][2];
-          }
+    // Points two by two, each pair through the frequencies of the group.
+    for (int iob = 1; iob <= obs.nob; iob += 2) {
+      const int count = iob < obs.nob ? 2 : 1;
+      for (int f = 0; f < nfreq; ++f) {
+        const int iom = first + f;
+        for (int p = 0; p < count; ++p) {
+          response_batch(mt[f], ifl.igreen, columns[static_cast<std::size_t>(iob - 1) + p],
+                         w.weight_of(f), w.out[p], na);
+        }
+        cplx sum[2][3];
+        // A last point without a partner is summed beside itself.
+        sum_in_order(w.out[0], w.out[count - 1], na, sum[0], sum[1]);
+        for (int p = 0; p < count; ++p) {
+          gx(iom, iob + p) = sum[p][0];
+          gy(iom, iob + p) = sum[p][1];
+          gz(iom, iob + p) = sum[p][2];
         }
       }
-    });
-    if (!progress) continue;
-    write_progress(io, fr, fr.io1 + c0 * group, std::min(fr.nom, fr.io1 + (c1 + 1) * group - 1));
-  }
+    }
+  };
+  parallel_for_in_blocks(0, ngroups - 1, groups_per_block, compute_group, [&](int c0, int c1) {
+    if (progress) {
+      write_progress(io, fr, fr.io1 + c0 * group, std::min(fr.nom, fr.io1 + (c1 + 1) * group - 1));
+    }
+  });
 }
 
 }  // namespace

@@ -46,15 +46,15 @@ void parallel_for(int first, int last, Body&& body) {
 }
 
 // The iterations first..last in blocks of block iterations: the threads run
-// body(i, t) for the iterations of a block (as parallel_for does), then the
-// calling thread runs after(i) for each of them in order, outside the
-// parallel region (so after may write); then the next block.
+// body(i, t) for the iterations b0..b1 of a block (as parallel_for does),
+// then the calling thread runs after(b0, b1), outside the parallel region
+// (so after may write, or end the run by throwing); then the next block.
 template <class Body, class After>
 void parallel_for_in_blocks(int first, int last, int block, Body&& body, After&& after) {
   for (int b0 = first; b0 <= last; b0 += block) {
     const int b1 = std::min(last, b0 + block - 1);
     parallel_for(b0, b1, body);
-    for (int i = b0; i <= b1; ++i) after(i);
+    after(b0, b1);
   }
 }
 

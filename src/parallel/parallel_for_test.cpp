@@ -35,16 +35,19 @@ TEST(ParallelFor, AnExceptionOfABodyIsThrownAgainOnTheCallingThread) {
 }
 
 TEST(ParallelForInBlocks, AfterRunsInOrderOnceItsBlockIsDone) {
-  // 23 iterations in blocks of 5: after(i) sees every body of i's block
-  // done and none of a later block started.
+  // 23 iterations in blocks of 5: after(b0, b1) sees every body of its
+  // block done and none of a later block started, blocks in order.
   std::vector<int> done(23, 0);
   std::vector<int> order;
   parallel_for_in_blocks(
       0, 22, 5, [&](int i, int) { done[static_cast<std::size_t>(i)] = 1; },
-      [&](int i) {
-        order.push_back(i);
-        const int block_end = std::min(22, i / 5 * 5 + 4);
-        for (int k = 0; k <= 22; ++k) EXPECT_EQ(done[static_cast<std::size_t>(k)], k <= block_end);
+      [&](int b0, int b1) {
+        for (int i = b0; i <= b1; ++i) {
+          order.push_back(i);
+          const int block_end = std::min(22, i / 5 * 5 + 4);
+          for (int k = 0; k <= 22; ++k)
+            EXPECT_EQ(done[static_cast<std::size_t>(k)], k <= block_end);
+        }
       });
   std::vector<int> expected(23);
   for (int i = 0; i < 23; ++i) expected[static_cast<std::size_t>(i)] = i;

@@ -35,7 +35,9 @@ void write_rows_in_parallel(textio::units& io, int unit, int first, int last, in
         const int r0 = first + c * rows_per_chunk;
         format_rows(r0, std::min(last, r0 + rows_per_chunk - 1), records);
       },
-      [&](int c) { io.write_records(unit, buffer_of(c)); });
+      [&](int c0, int c1) {
+        for (int c = c0; c <= c1; ++c) io.write_records(unit, buffer_of(c));
+      });
 }
 
 }  // namespace varod

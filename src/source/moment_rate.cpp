@@ -461,59 +461,58 @@ void boore(model& m, textio::units& io, array3<cplx>& frate, array3<double>& rat
   std::vector<double> phase_ran, phase_phsav;         // set 1 of sub-fault 1
   std::vector<double> last_bov, last_bovn, last_bos;  // envelopes and target of sub-fault nf
   const int batches_per_block = std::max(32, 8 * worker_count());
-  for (int b0 = 0; b0 < batches; b0 += batches_per_block) {
-    const int b1 = std::min(batches, b0 + batches_per_block) - 1;
-    parallel_for(b0, b1, [&](int b, int t) {
-      std::unique_ptr<source_lanes_work>& slot = works[static_cast<std::size_t>(t)];
-      if (!slot) slot = std::make_unique<source_lanes_work>(mom, level);
-      source_lanes_work& w = *slot;
-      // Sub-fault j0 + m keeps its envelopes in the work of lane 2m.
-      const int j0 = 1 + b * per_batch, j1 = std::min(nf, j0 + per_batch - 1);
-      std::array<lane_set, max_lane_count> sets;
-      std::array<int, max_lane_count> set_j{}, set_irnd{};
-      int count = 0;
-      for (int j = j0; j <= j1; ++j) {
-        source_work& envelopes = w.set[2 * static_cast<std::size_t>(j - j0)];
-        subfault_envelopes(g, m.flt.fc(j), niter, envelopes);
-        if (j == nf) {
-          last_bov.assign(envelopes.bov.begin(), envelopes.bov.end());
-          last_bovn.assign(envelopes.bovn.begin(), envelopes.bovn.end());
-        }
-        if (!window_holds_sample(g, niter, envelopes)) continue;
-        window_ok[static_cast<std::size_t>(j - 1)] = 1;
-        for (int irnd = 1; irnd <= 2; ++irnd) {
-          sets[static_cast<std::size_t>(count)] = lane_set{
-              {m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)},
-              set_state[static_cast<std::size_t>(2 * (j - 1) + irnd - 1)],
-              envelopes.bov.data(),
-              envelopes.bovn.data(),
-              std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
-              std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1()))};
-          set_j[static_cast<std::size_t>(count)] = j;
-          set_irnd[static_cast<std::size_t>(count)] = irnd;
-          ++count;
-        }
+  auto make_batch = [&](int b, int t) {
+    std::unique_ptr<source_lanes_work>& slot = works[static_cast<std::size_t>(t)];
+    if (!slot) slot = std::make_unique<source_lanes_work>(mom, level);
+    source_lanes_work& w = *slot;
+    // Sub-fault j0 + m keeps its envelopes in the work of lane 2m.
+    const int j0 = 1 + b * per_batch, j1 = std::min(nf, j0 + per_batch - 1);
+    std::array<lane_set, max_lane_count> sets;
+    std::array<int, max_lane_count> set_j{}, set_irnd{};
+    int count = 0;
+    for (int j = j0; j <= j1; ++j) {
+      source_work& envelopes = w.set[2 * static_cast<std::size_t>(j - j0)];
+      subfault_envelopes(g, m.flt.fc(j), niter, envelopes);
+      if (j == nf) {
+        last_bov.assign(envelopes.bov.begin(), envelopes.bov.end());
+        last_bovn.assign(envelopes.bovn.begin(), envelopes.bovn.end());
       }
-      moment_rate_sets(g, fphs, niter,
-                       std::span<const lane_set>(sets.data(), static_cast<std::size_t>(count)), w);
-      for (int q = 0; q < count; ++q) {
-        const source_work& done = w.set[static_cast<std::size_t>(q)];
-        const int j = set_j[static_cast<std::size_t>(q)];
-        const int irnd = set_irnd[static_cast<std::size_t>(q)];
-        if (j == 1 && irnd == 1) {
-          phase_ran.assign(done.ran.begin(), done.ran.begin() + g.nom + 1);
-          phase_phsav.assign(done.phsav.begin(), done.phsav.begin() + g.nom + 1);
-        }
-        if (j == nf && irnd == 2) last_bos = done.bos;
+      if (!window_holds_sample(g, niter, envelopes)) continue;
+      window_ok[static_cast<std::size_t>(j - 1)] = 1;
+      for (int irnd = 1; irnd <= 2; ++irnd) {
+        sets[static_cast<std::size_t>(count)] =
+            lane_set{{m.flt.fc(j), m.flt.fmax(j), m.flt.pfmax(j)},
+                     set_state[static_cast<std::size_t>(2 * (j - 1) + irnd - 1)],
+                     envelopes.bov.data(),
+                     envelopes.bovn.data(),
+                     std::span<double>(rate.column(j, irnd), static_cast<std::size_t>(rate.n1())),
+                     std::span<cplx>(frate.column(j, irnd), static_cast<std::size_t>(frate.n1()))};
+        set_j[static_cast<std::size_t>(count)] = j;
+        set_irnd[static_cast<std::size_t>(count)] = irnd;
+        ++count;
       }
-    });
+    }
+    moment_rate_sets(g, fphs, niter,
+                     std::span<const lane_set>(sets.data(), static_cast<std::size_t>(count)), w);
+    for (int q = 0; q < count; ++q) {
+      const source_work& done = w.set[static_cast<std::size_t>(q)];
+      const int j = set_j[static_cast<std::size_t>(q)];
+      const int irnd = set_irnd[static_cast<std::size_t>(q)];
+      if (j == 1 && irnd == 1) {
+        phase_ran.assign(done.ran.begin(), done.ran.begin() + g.nom + 1);
+        phase_phsav.assign(done.phsav.begin(), done.phsav.begin() + g.nom + 1);
+      }
+      if (j == nf && irnd == 2) last_bos = done.bos;
+    }
+  };
+  parallel_for_in_blocks(0, batches - 1, batches_per_block, make_batch, [&](int b0, int b1) {
     const int j_first = 1 + b0 * per_batch, j_last = std::min(nf, (b1 + 1) * per_batch);
     // Up to the first sub-fault whose window holds no sample, if any.
     int j_stop = j_first;
     while (j_stop <= j_last && window_ok[static_cast<std::size_t>(j_stop - 1)]) ++j_stop;
     write_subfault_progress(io, j_first, std::min(j_stop, j_last), diagnostics);
     if (j_stop <= j_last) reject_empty_window(io, j_stop, m.flt.fc(j_stop), g.dt);
-  }
+  });
 
   if (!diagnostics) return;
   // The files show the envelopes of the last sub-fault and one example of
