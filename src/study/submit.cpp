@@ -78,9 +78,8 @@ int submit_study(const study_plan& plan, const std::filesystem::path& sbatch,
         folder.string() +
         ": a study folder for Slurm must not have a quote or a line end in its name");
   }
-  write_plan(plan);
-  const std::vector<run_status> before = refresh_manifest(plan);
-
+  // A job of the study still in the queue refuses the submission before the
+  // plan is written again: its tasks read the run folders and the manifest.
   const std::filesystem::path slurm = slurm_folder(plan);
   const std::vector<submitted_job> earlier = read_jobs(slurm / kJobsFile);
   std::string ids;
@@ -89,6 +88,8 @@ int submit_study(const study_plan& plan, const std::filesystem::path& sbatch,
                        "(`varod-study status` shows how it goes) or cancel it (scancel " + ids +
                        ")");
   }
+  write_plan(plan);
+  const std::vector<run_status> before = refresh_manifest(plan);
 
   std::vector<int> rows;
   for (std::size_t k = 0; k < before.size(); ++k) {
