@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "study/files.h"
 #include "study/varod_process.h"
@@ -70,6 +71,18 @@ command_output run_command(const std::filesystem::path& program,
 
   command_output result;
   std::string line;  // the standard output's line being printed
+  // A line the caller could not take (on_line threw) ends the calls, not the
+  // command: its output is still drained and the process waited for, and the
+  // exception is thrown again after that.
+  std::exception_ptr failed;
+  auto take_line = [&] {
+    if (!on_line || failed) return;
+    try {
+      on_line(line);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  };
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open_streams = 2;
   while (open_streams > 0) {
@@ -96,7 +109,7 @@ command_output run_command(const std::filesystem::path& program,
             line += c;
             continue;
           }
-          if (on_line) on_line(line);
+          take_line();
           line.clear();
         }
       } else {
@@ -104,12 +117,13 @@ command_output run_command(const std::filesystem::path& program,
       }
     }
   }
-  if (!line.empty() && on_line) on_line(line);
+  if (!line.empty()) take_line();
   int ws = 0;
   while (::waitpid(pid, &ws, 0) < 0) {
     if (errno != EINTR)
       throw io_error("waiting for " + program.string() + ": " + std::strerror(errno));
   }
+  if (failed) std::rethrow_exception(failed);
   result.status = exit_code(ws);
   return result;
 }

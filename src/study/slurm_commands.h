@@ -25,7 +25,9 @@ struct command_output {
 // Runs `program` with `args`, standard input from /dev/null, and returns
 // what it printed. `on_line` (when given) receives each line of its standard
 // output as soon as it is printed (without the line end). Throws io_error
-// when the program cannot be started.
+// when the program cannot be started. When on_line throws, it is called no
+// more; the program's output is drained and the program waited for, and
+// then the exception is thrown again.
 command_output run_command(const std::filesystem::path& program,
                            const std::vector<std::string>& args,
                            const std::function<void(const std::string&)>& on_line = {});
