@@ -8,10 +8,13 @@
 
 namespace varod::motion {
 
+std::vector<double> standard_periods() {
+  return {0.01, 0.02, 0.03, 0.05, 0.075, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4,
+          0.5,  0.75, 1.0,  1.5,  2.0,   3.0, 4.0,  5.0, 7.5,  10.0};
+}
+
 std::vector<double> default_periods() {
-  const std::vector<double> standard = {0.01, 0.02, 0.03, 0.05, 0.075, 0.1,  0.15,
-                                        0.2,  0.25, 0.3,  0.4,  0.5,   0.75, 1.0,
-                                        1.5,  2.0,  3.0,  4.0,  5.0,   7.5,  10.0};
+  const std::vector<double> standard = standard_periods();
   constexpr double per_decade = 20.0;
   std::vector<double> periods;
   for (std::size_t i = 0; i + 1 < standard.size(); ++i) {

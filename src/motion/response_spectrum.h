@@ -13,8 +13,12 @@ constexpr double default_damping = 0.05;
 
 // The periods (s) users compare with empirical models: 0.01, 0.02, 0.03,
 // 0.05, 0.075, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.75, 1, 1.5, 2, 3, 4, 5,
-// 7.5 and 10 s, each gap between them filled with periods evenly spaced in
-// log10, as many as make the spacing closest to 20 per decade (61 in all).
+// 7.5 and 10 s.
+std::vector<double> standard_periods();
+
+// The standard periods, each gap between them filled with periods evenly
+// spaced in log10, as many as make the spacing closest to 20 per decade (61
+// in all).
 std::vector<double> default_periods();
 
 // A period shorter than two samples lies beyond the band of a record of step

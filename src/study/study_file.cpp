@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "motion/response_spectrum.h"
 #include "study/seeds.h"
 
 namespace varod::study {
@@ -155,10 +156,7 @@ bool valid_name(const std::string& name) {
   });
 }
 
-std::vector<double> standard_periods() {
-  return {0.01, 0.02, 0.03, 0.05, 0.075, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4,
-          0.5,  0.75, 1.0,  1.5,  2.0,   3.0, 4.0,  5.0, 7.5,  10.0};
-}
+std::vector<double> standard_periods() { return motion::standard_periods(); }
 
 study read_study(const std::filesystem::path& file) {
   const checker c(file.string());

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "motion/intensity.h"
+
 namespace varod::study {
 
 namespace {
 
-constexpr double kGravity = 9.80665;  // m/s^2 per g
+constexpr double kGravity = motion::standard_gravity;  // m/s^2 per g
 
 // printf-style formatting into a std::string.
 template <typename... Args>
