@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "kvelplot/output_files.h"
+#include "motion/response_spectrum.h"
 
 namespace varod::kvelplot {
 
@@ -514,7 +515,7 @@ void plot_psa(std::FILE* out, const std::vector<plot_point>& points, const plot_
 
   // The periods in the band: at least two samples.
   std::size_t first = 0;
-  while (first < periods.size() && periods[first] < 2.0 * dt * (1.0 - 1e-9)) ++first;
+  while (first < periods.size() && motion::beyond_band(periods[first], dt)) ++first;
 
   double peak = 0.0;
   for (const auto& a : psa)
