@@ -45,12 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace varod::support;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 fs::path reference(const std::string& name) { return source_dir() / "tests/reference" / name; }
 
 // ref01's result file and log in `dir`, the log older.

@@ -13,13 +13,11 @@ namespace fs = std::filesystem;
 std::string program_run::file(const std::string& name) const { return read_file(dir / name); }
 bool program_run::has(const std::string& name) const { return fs::exists(dir / name); }
 
-namespace {
 std::string quoted(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
-}  // namespace
 
 program_run run_in(const fs::path& dir, const std::string& keyboard, const std::string& binary,
                    const std::string& env_prefix, const std::vector<std::string>& args) {

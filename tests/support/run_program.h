@@ -49,6 +49,9 @@ program_run run_in(const std::filesystem::path& dir, const std::string& keyboard
 // text, typing its name "control.csv" at the prompt.
 program_run run_varod(const std::string& control_text, const std::string& env_prefix = "");
 
+// s as one word of a POSIX shell command line (single quotes).
+std::string quoted(const std::string& s);
+
 // Path of the varod2009 binary under test, and of the source tree.
 std::string varod_binary();
 std::filesystem::path source_dir();
