@@ -293,6 +293,47 @@ std::vector<double> scaled(const std::vector<double>& v, double factor) {
   return out;
 }
 
+// The N curves of every point, scaled by factor, with the values below
+// index `first` (outside the window) set to zero.
+template <std::size_t N>
+std::vector<std::array<std::vector<double>, N>> scaled_sets(
+    const std::vector<std::array<std::vector<double>, N>>& sets, double factor,
+    std::size_t first = 0) {
+  std::vector<std::array<std::vector<double>, N>> shown;
+  for (const auto& a : sets) {
+    std::array<std::vector<double>, N> s;
+    for (std::size_t c = 0; c < N; ++c) {
+      s[c] = scaled(a[c], factor);
+      for (std::size_t i = 0; i < first && i < s[c].size(); ++i) s[c][i] = 0.0;
+    }
+    shown.push_back(std::move(s));
+  }
+  return shown;
+}
+
+template <std::size_t N>
+std::vector<const std::vector<double>*> every_curve(
+    const std::vector<std::array<std::vector<double>, N>>& sets) {
+  std::vector<const std::vector<double>*> all;
+  for (const auto& a : sets)
+    for (const auto& v : a) all.push_back(&v);
+  return all;
+}
+
+// Log-log axes whose x window runs from front to back (positive), half a
+// decade each side of a single abscissa.
+axes log_axes(double front, double back) {
+  axes ax;
+  ax.xlog = ax.ylog = true;
+  ax.x0 = std::log10(front);
+  ax.x1 = std::log10(back);
+  if (ax.x1 <= ax.x0) {
+    ax.x0 -= 0.5;
+    ax.x1 += 0.5;
+  }
+  return ax;
+}
+
 // ---- PLplot errors in the drawing process -----------------------------------
 
 bool plplot_aborted = false;
@@ -475,20 +516,9 @@ void plot_fourier(std::FILE* out, const std::vector<plot_point>& points, const p
   for (const auto& a : amp)
     for (const auto& v : a) peak = std::max(peak, max_abs(v));
   const length_scale unit = readable_length(peak * metres_per_unit);
-  std::vector<std::array<std::vector<double>, 4>> shown;
-  for (const auto& a : amp) {
-    std::array<std::vector<double>, 4> s;
-    for (int c = 0; c < 4; ++c) s[c] = scaled(a[c], metres_per_unit / unit.metres);
-    shown.push_back(std::move(s));
-  }
-  std::vector<const std::vector<double>*> all;
-  for (const auto& a : shown)
-    for (const auto& v : a) all.push_back(&v);
-  axes ax;
-  ax.xlog = ax.ylog = true;
-  ax.x0 = std::log10(freq.front());
-  ax.x1 = std::log10(freq.back());
-  log_range(all, 5.0, ax.y0, ax.y1);
+  const auto shown = scaled_sets(amp, metres_per_unit / unit.metres);
+  axes ax = log_axes(freq.front(), freq.back());
+  log_range(every_curve(shown), 5.0, ax.y0, ax.y1);
 
   const point_colours pc = colours_of(points);
   const std::string ylabel = "Amplitude (" + unit.name + "/s)";
@@ -522,27 +552,9 @@ void plot_psa(std::FILE* out, const std::vector<plot_point>& points, const plot_
     for (const auto& v : a)
       for (std::size_t i = first; i < v.size(); ++i) peak = std::max(peak, std::fabs(v[i]));
   const length_scale unit = readable_length(peak * metres_per_unit);
-  std::vector<std::array<std::vector<double>, 5>> shown;
-  for (const auto& a : psa) {
-    std::array<std::vector<double>, 5> s;
-    for (int c = 0; c < 5; ++c) {
-      s[c] = scaled(a[c], metres_per_unit / unit.metres);
-      for (std::size_t i = 0; i < first; ++i) s[c][i] = 0.0;  // out of the range below
-    }
-    shown.push_back(std::move(s));
-  }
-  std::vector<const std::vector<double>*> all;
-  for (const auto& a : shown)
-    for (const auto& v : a) all.push_back(&v);
-  axes ax;
-  ax.xlog = ax.ylog = true;
-  ax.x0 = std::log10(periods.front());
-  ax.x1 = std::log10(periods.back());
-  if (ax.x1 <= ax.x0) {
-    ax.x0 -= 0.5;
-    ax.x1 += 0.5;
-  }
-  log_range(all, 4.0, ax.y0, ax.y1);
+  const auto shown = scaled_sets(psa, metres_per_unit / unit.metres, first);
+  axes ax = log_axes(periods.front(), periods.back());
+  log_range(every_curve(shown), 4.0, ax.y0, ax.y1);
 
   const point_colours pc = colours_of(points);
   const std::string ylabel = "PSA (" + unit.name + "/s#u2#d)";
