@@ -50,16 +50,17 @@ collect_report collect_study(const study_plan& plan, bool allow_missing, std::os
                              const fault_function& fault, const std::string& study_version) {
   collect_report report;
   std::vector<std::optional<run_measures>> per_run(plan.runs.size());
+  std::vector<run_status> status(plan.runs.size());
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
-    if (read_run_status(run_folder(plan, plan.runs[k])).state != run_state::done)
-      report.missing.push_back(k);
+    status[k] = read_run_status(run_folder(plan, plan.runs[k]));
+    if (status[k].state != run_state::done) report.missing.push_back(k);
   }
   report.complete = report.missing.empty();
   if (!report.missing.empty()) {
     err << report.missing.size() << " of " << plan.runs.size() << " runs are not complete:\n";
     for (std::size_t k : report.missing) {
       const planned_run& r = plan.runs[k];
-      const run_status s = read_run_status(run_folder(plan, r));
+      const run_status& s = status[k];
       err << "  " << r.id << ": " << state_name(s.state);
       if (s.state == run_state::failed)
         err << " (status " << s.exit_status << ": " << s.message << ")";

@@ -103,7 +103,7 @@ queue_report run_queue(const study_plan& plan, const std::vector<std::size_t>& p
       if (running.empty()) break;
       show();
       const int sig = signals.wait(terminal ? 0.5 : 5.0);
-      if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP) && !report.interrupted) {
+      if (blocked_stop_signals::is_stop(sig) && !report.interrupted) {
         report.interrupted = true;
         stop_all();
       }
