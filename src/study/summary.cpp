@@ -68,28 +68,33 @@ study_summary summarise(const study_plan& plan,
     throw std::runtime_error("the fault's distances are for " + std::to_string(fault.rjb.size()) +
                              " stations, not " + std::to_string(plan.stations.size()));
   }
+  // The stations with the model's values: the scenarios change neither the
+  // fault's magnitude and faulting nor the distances, so they share them.
+  const faulting mechanism = faulting_of_rake(fault.mean_rake);
+  std::vector<station_summary> stations;
+  for (std::size_t i = 0; i < plan.stations.size(); ++i) {
+    const station& st = plan.stations[i];
+    station_summary s;
+    s.station = i;
+    s.rjb_km = fault.rjb[i] / 1000.0;
+    s.vs30 = st.vs30 ? *st.vs30 : cs.vs30;
+    s.values.resize(nm);
+    s.stats.resize(nm);
+    const gmm_site site{fault.mw, s.rjb_km, s.vs30, mechanism};
+    for (const measure& m : out.measures) {
+      // The model's PSA is 5 %-damped.
+      const bool comparable = m.name != "PSA" || std::fabs(cs.damping - 0.05) < 1e-12;
+      s.model.push_back(comparable ? bssa14(m.period, site) : std::nullopt);
+    }
+    stations.push_back(std::move(s));
+  }
   for (const scenario& sc : plan.design.scenarios) {
     scenario_summary ss;
     ss.name = sc.name;
     ss.mw = fault.mw;
     ss.mean_rake = fault.mean_rake;
-    ss.mechanism = faulting_of_rake(ss.mean_rake);
-    for (std::size_t i = 0; i < plan.stations.size(); ++i) {
-      const station& st = plan.stations[i];
-      station_summary s;
-      s.station = i;
-      s.rjb_km = fault.rjb[i] / 1000.0;
-      s.vs30 = st.vs30 ? *st.vs30 : cs.vs30;
-      s.values.resize(nm);
-      s.stats.resize(nm);
-      const gmm_site site{ss.mw, s.rjb_km, s.vs30, ss.mechanism};
-      for (const measure& m : out.measures) {
-        // The model's PSA is 5 %-damped.
-        const bool comparable = m.name != "PSA" || std::fabs(cs.damping - 0.05) < 1e-12;
-        s.model.push_back(comparable ? bssa14(m.period, site) : std::nullopt);
-      }
-      ss.stations.push_back(std::move(s));
-    }
+    ss.mechanism = mechanism;
+    ss.stations = stations;
     out.scenarios.push_back(std::move(ss));
   }
 
