@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace varod::study {
 
@@ -26,6 +27,9 @@ void make_folder(const std::filesystem::path& path);
 
 // The time now, UTC, as the study's files write it: "2026-12-12 10:03:04".
 std::string utc_now();
+
+// A line without its surrounding blanks, tabs and line-end characters.
+std::string trim(std::string_view s);
 
 // One CSV field: quoted when it holds a comma, a quote or a line end.
 std::string csv_field(const std::string& text);

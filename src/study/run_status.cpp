@@ -10,17 +10,6 @@
 
 namespace varod::study {
 
-namespace {
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  const auto e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-
-}  // namespace
-
 run_status read_run_status(const std::filesystem::path& run_dir) {
   run_status s;
   std::ifstream in(run_dir / kExitStatusFile);

@@ -26,12 +26,6 @@ bool whole_number(const std::string& s, int& value) {
   return true;
 }
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 // Slurm's job states: waiting for resources or held, allocated (running,
 // starting, suspended or ending), or over.
 task_state state_of(const std::string& state) {

@@ -13,13 +13,6 @@ namespace varod::study {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> out;
   std::size_t start = 0;
