@@ -27,4 +27,10 @@ rotd_result rotd(const oscillator_load& l1, const oscillator_load& l2, double pe
 rotd_result rotd_of_responses(std::span<const double> u1, std::span<const double> u2,
                               double period);
 
+// RotD50 and RotD100 of the peaks of two orthogonal series x, y (same
+// length) themselves: for each angle the largest sample of
+// |x cos(theta) + y sin(theta)|, no refinement between samples, as the peak
+// of one component is taken (PGA, PGV of the rotated motion).
+rotd_result rotd_of_series(std::span<const double> x, std::span<const double> y);
+
 }  // namespace varod::motion

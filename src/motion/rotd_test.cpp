@@ -90,5 +90,25 @@ TEST(Rotd, MatchesTheSearchOverEverySample) {
   }
 }
 
+// The peaks of the series themselves: for every angle the largest sample,
+// found by the block search, are those of a scan of every sample, to the bit.
+TEST(Rotd, SeriesPeaksAreTheLargestSamplesAtEveryAngle) {
+  const auto x = record(1.7, 5.0, 0.4);
+  const auto y = record(0.6, 2.2, 1.3);
+  std::vector<double> peaks;
+  for (int deg = 0; deg < 180; ++deg) {
+    const double c = std::cos(deg * kPi / 180), s = std::sin(deg * kPi / 180);
+    double peak = 0;
+    for (std::size_t m = 0; m < x.size(); ++m)
+      peak = std::max(peak, std::fabs(c * x[m] + s * y[m]));
+    peaks.push_back(peak);
+  }
+  std::sort(peaks.begin(), peaks.end());
+  const rotd_result got = rotd_of_series(x, y);
+  EXPECT_EQ(got.rotd50, 0.5 * (peaks[89] + peaks[90]));
+  EXPECT_EQ(got.rotd100, peaks.back());
+  EXPECT_EQ(rotd_of_series({}, {}).rotd50, 0.0);
+}
+
 }  // namespace
 }  // namespace varod::motion

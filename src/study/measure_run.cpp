@@ -2,41 +2,17 @@
 // each point and its measures from the result spectra, and the fault from
 // the parameter log.
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <exception>
 #include <numbers>
 #include <stdexcept>
 
 #include "motion/fault_distances.h"
 #include "motion/ground_motion.h"
+#include "motion/rotd.h"
 #include "motion/run_files.h"
 #include "study/run_measures.h"
 
 namespace varod::study {
-
-namespace {
-
-// RotD50 of the peak of two orthogonal components: the median over the
-// directions 0, 1, ... 179 degrees of the largest sample of
-// x cos(theta) + y sin(theta). The peak is a sample, as the motion library's
-// PGA and PGV of one component are.
-double rotd50_peak(const std::vector<double>& x, const std::vector<double>& y) {
-  std::array<double, 180> peaks{};
-  for (int deg = 0; deg < 180; ++deg) {
-    const double th = deg * std::numbers::pi / 180.0;
-    const double c = std::cos(th), s = std::sin(th);
-    double peak = 0.0;
-    for (std::size_t m = 0; m < x.size(); ++m)
-      peak = std::max(peak, std::fabs(c * x[m] + s * y[m]));
-    peaks[static_cast<std::size_t>(deg)] = peak;
-  }
-  std::sort(peaks.begin(), peaks.end());
-  return 0.5 * (peaks[89] + peaks[90]);
-}
-
-}  // namespace
 
 run_measures measure_run(const std::filesystem::path& run_dir, const collect_settings& cs) {
   // A complete run's folder is not locked by a run; should one start there
@@ -68,8 +44,8 @@ run_measures measure_run(const std::filesystem::path& run_dir, const collect_set
       const motion::point_motion pm =
           motion::compute_point_motion(files.result.points[i], files.dom, options);
       station_measures& m = out.stations[i];
-      m.pga = rotd50_peak(pm.acc[0], pm.acc[1]);
-      m.pgv = rotd50_peak(pm.vel[0], pm.vel[1]);
+      m.pga = motion::rotd_of_series(pm.acc[0], pm.acc[1]).rotd50;
+      m.pgv = motion::rotd_of_series(pm.vel[0], pm.vel[1]).rotd50;
       m.psa = pm.response.at(0).rotd50;
     } catch (...) {
       failed[i] = std::current_exception();
