@@ -3,6 +3,7 @@
 #include <plplot.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -338,6 +339,9 @@ axes log_axes(double front, double back) {
 
 bool plplot_aborted = false;
 
+// The processor time (s) a drawing process may take.
+constexpr rlim_t drawing_cpu_seconds = 30;
+
 void say(const char* a, const char* b) {
   [[maybe_unused]] ssize_t n = ::write(2, a, std::strlen(a));
   n = ::write(2, b, std::strlen(b));
@@ -407,6 +411,11 @@ void drawing_processes::start(int fd, const std::string& name,
     pthread_sigmask(SIG_SETMASK, &none, nullptr);
     plsexit(on_plplot_exit);
     plsabort(on_plplot_abort);
+    // A picture takes a second or two of processor time. Short of memory,
+    // the font library has been seen to spin in a wait that never ends: the
+    // processor-time limit ends such a drawing, and kvelplot reports it.
+    const rlimit cpu{drawing_cpu_seconds, drawing_cpu_seconds + 10};
+    ::setrlimit(RLIMIT_CPU, &cpu);
     std::FILE* out = ::fdopen(fd, "wb");
     if (out == nullptr) ::_exit(4);
     try {
@@ -436,7 +445,12 @@ void drawing_processes::wait_one() {
     const bool failed = WIFSIGNALED(status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (failed && failure_.empty()) {
       failure_ = it->name + ": the picture could not be drawn";
-      if (WIFSIGNALED(status)) failure_ += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+      if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+        failure_ +=
+            " (no end after " + std::to_string(drawing_cpu_seconds) + " s of processor time)";
+      } else if (WIFSIGNALED(status)) {
+        failure_ += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+      }
       // The first line the drawing process wrote says why.
       std::rewind(it->messages);
       char line[300];
